@@ -1,0 +1,27 @@
+#include "engine/core/random.h"
+
+namespace engine {
+namespace {
+uint64_t g_state = 0x9E3779B97F4A7C15ull;
+}
+
+void Random::seed(uint64_t s) { g_state = s ^ 0x9E3779B97F4A7C15ull; }
+
+// splitmix64: tiny, fast and the same on every platform.
+uint64_t Random::next() {
+  uint64_t z = (g_state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+float Random::value() { return static_cast<float>(next() >> 40) / static_cast<float>((1u << 24) - 1); }
+
+float Random::range(float min, float max) { return min + (max - min) * value(); }
+
+int Random::range(int min, int max) {
+  if (max <= min) return min;
+  return min + static_cast<int>(next() % static_cast<uint64_t>(max - min));
+}
+
+}  // namespace engine

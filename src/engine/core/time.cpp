@@ -1,0 +1,21 @@
+#include "engine/core/time.h"
+
+namespace engine {
+
+Time::State& Time::state() {
+  static State s;
+  return s;
+}
+
+void Time::reset() { state() = State{}; }
+
+void Time::advance() {
+  State& s = state();
+  s.delta = kStep * s.scale;
+  s.smooth += (s.delta - s.smooth) * 0.2f;
+  s.time += s.delta;
+  s.unscaledTime += kStep;
+  ++s.frames;
+}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/engine_types.h"
+
+namespace engine {
+
+void registerUiTypes() {}
+
+}  // namespace engine
