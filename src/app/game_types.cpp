@@ -1,9 +1,17 @@
 #include "app/game_types.h"
 
+#include "elements/register_elements.h"
+#include "flow/register_flow.h"
+#include "menus/register_menus.h"
+#include "player/register_player.h"
+
 namespace app {
 
 void registerGameTypes() {
-  // The game's subsystems add their registration calls here as they come.
+  game::registerPlayerTypes();
+  game::registerElementsTypes();
+  game::registerFlowTypes();
+  game::registerMenusTypes();
 }
 
 }  // namespace app

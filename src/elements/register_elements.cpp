@@ -1,0 +1,7 @@
+#include "elements/register_elements.h"
+
+namespace game {
+
+void registerElementsTypes() {}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "flow/register_flow.h"
+
+namespace game {
+
+void registerFlowTypes() {}
+
+}  // namespace game

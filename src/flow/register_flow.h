@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the component types and operations of this subsystem (idempotent).
+void registerFlowTypes();
+
+}  // namespace game

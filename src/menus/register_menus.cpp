@@ -1,0 +1,7 @@
+#include "menus/register_menus.h"
+
+namespace game {
+
+void registerMenusTypes() {}
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the component types and operations of this subsystem (idempotent).
+void registerMenusTypes();
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "player/register_player.h"
+
+namespace game {
+
+void registerPlayerTypes() {}
+
+}  // namespace game
