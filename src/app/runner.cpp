@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "app/game_types.h"
 #include "engine/content/resources.h"
@@ -12,6 +13,10 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
+#include "engine/input/input_script.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/device_services.h"
+#include "engine/platform/settings.h"
 
 #ifndef QT_SOURCE_CONTENT_DIR
 #define QT_SOURCE_CONTENT_DIR "content"
@@ -70,9 +75,21 @@ int runHeadless(const RunOptions& o, const char* argv0) {
     return 2;
   }
   engine::Random::seed(o.seed.value_or(0));
+  // The data folder is fixed before anything reads the settings or the save file.
+  engine::DataDir::set(o.dataDir);
+  engine::Settings::resetShared();
 
   engine::World world;
   engine::SceneFiles::install(build);
+  // A script with bad lines still plays its good ones (each bad line is logged with its file and
+  // line); the run then ends with a failing exit code so a broken solution is not taken as passed.
+  engine::ScriptedInputBackend* script = nullptr;
+  std::vector<std::string> inputErrors;
+  if (!o.input.empty()) {
+    engine::InputScript parsed = engine::InputScript::load(o.input);
+    inputErrors = parsed.errors();
+    script = &world.system<engine::InputSystem>().install<engine::ScriptedInputBackend>(std::move(parsed));
+  }
   world.loadScene(o.scene);
 
   std::string stopReason = "frames";
@@ -80,6 +97,14 @@ int runHeadless(const RunOptions& o, const char* argv0) {
   while (o.frames < 0 || frames < o.frames) {
     world.step();
     ++frames;
+    if (script && script->ended()) {
+      stopReason = "input ended";
+      break;
+    }
+    if (engine::DeviceServices::current().quitRequested()) {
+      stopReason = "quit";
+      break;
+    }
     if (o.frames < 0 && frames >= kUnboundedFrameLimit) {
       stopReason = "frame limit";
       break;
@@ -95,10 +120,12 @@ int runHeadless(const RunOptions& o, const char* argv0) {
                            {"loadedScenes", loaded},
                            {"stopReason", stopReason},
                            {"objects", world.objectCount()}};
+    if (!inputErrors.empty()) report["inputErrors"] = inputErrors;
     ok &= writeJson(o.report, report, "report");
   }
   if (!o.dump.empty()) ok &= writeJson(o.dump, engine::dumpWorld(), "state dump");
-  return ok ? 0 : 1;
+  if (!ok) return 1;
+  return inputErrors.empty() ? 0 : 2;
 }
 
 }  // namespace app

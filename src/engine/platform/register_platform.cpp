@@ -2,6 +2,8 @@
 
 namespace engine {
 
+// The platform module is services only (data folder, files, settings, crypto, device); it has
+// no component types.
 void registerPlatformTypes() {}
 
 }  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// The application's data folder: where the save file and the settings store live.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace engine::DataDir {
+
+/// Uses `folder` from now on (the `--data-dir` option); an empty path returns to the default.
+void set(const std::filesystem::path& folder);
+/// The folder without creating it: the one set, else $XDG_DATA_HOME/quarterturn (when that is an
+/// absolute path), else ~/.local/share/quarterturn.
+std::filesystem::path resolve();
+/// The folder, created with its parents when missing (a failure is logged once; the path is
+/// returned all the same, and writes into it then fail with their own message).
+std::filesystem::path path();
+/// A file directly inside the folder; nullopt (and a logged error) for an empty name or one that
+/// holds '/' or "..", which could reach outside it.
+std::optional<std::filesystem::path> file(std::string_view name);
+
+}  // namespace engine::DataDir

@@ -1,0 +1,161 @@
+#include "engine/platform/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "engine/platform/utf8.h"
+
+namespace engine {
+namespace {
+void fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+std::string because(const std::string& what, const std::filesystem::path& file, int err) {
+  return "cannot " + what + " " + file.string() + ": " + std::strerror(err);
+}
+
+// Closes a descriptor on every way out.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    const int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Makes the rename itself durable: without this a crash just after it can bring the old
+// directory entry back.
+void syncFolder(const std::filesystem::path& folder) {
+  Fd d{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (d.fd >= 0) ::fsync(d.fd);
+}
+
+// Renames without replacing an existing file; false with errno set (EEXIST when taken).
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // Filesystems without the flag: check first (one process writes this folder).
+  struct stat st{};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+}  // namespace
+
+std::optional<std::string> Files::readBytes(const std::filesystem::path& file, std::string* error) {
+  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) {
+    fail(error, because("open", file, errno));
+    return std::nullopt;
+  }
+  struct stat st{};
+  if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    fail(error, because("read", file, EISDIR));
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(error, because("read", file, errno));
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+std::optional<std::string> Files::readText(const std::filesystem::path& file, std::string* error) {
+  auto bytes = readBytes(file, error);
+  if (bytes && Utf8::stripBom(*bytes).size() != bytes->size()) bytes->erase(0, 3);
+  return bytes;
+}
+
+bool Files::writeAtomic(const std::filesystem::path& file, std::string_view data, std::string* error) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::string tmpl = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+  Fd tmp{::mkostemp(tmpl.data(), O_CLOEXEC)};
+  if (tmp.fd < 0) {
+    fail(error, because("write", file, errno) + " (making a temporary file in " + folder.string() + ")");
+    return false;
+  }
+  const std::filesystem::path tmpPath = tmpl;
+  auto abandon = [&](const std::string& what, int err) {
+    ::close(tmp.release());
+    ::unlink(tmpPath.c_str());
+    fail(error, because("write", file, err) + " (" + what + ")");
+    return false;
+  };
+  struct stat old{};
+  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(tmp.fd, old.st_mode & 07777);
+  if (!writeAll(tmp.fd, data)) return abandon("writing", errno);
+  if (::fsync(tmp.fd) != 0) return abandon("flushing to disk", errno);
+  if (::close(tmp.release()) != 0) {
+    const int err = errno;
+    ::unlink(tmpPath.c_str());
+    fail(error, because("write", file, err) + " (closing)");
+    return false;
+  }
+  if (::rename(tmpPath.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmpPath.c_str());
+    fail(error, because("write", file, err) + " (replacing it)");
+    return false;
+  }
+  syncFolder(folder);
+  return true;
+}
+
+std::optional<std::filesystem::path> Files::keepAside(const std::filesystem::path& file, std::string* error) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = file.string() + ".damaged-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    const std::filesystem::path target = n == 1 ? base : base + "-" + std::to_string(n);
+    if (renameNoReplace(file, target)) {
+      syncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+      return target;
+    }
+    if (errno != EEXIST) {
+      fail(error, because("keep aside", file, errno));
+      return std::nullopt;
+    }
+  }
+  fail(error, "cannot keep aside " + file.string() + ": too many damaged copies named " + base);
+  return std::nullopt;
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file reads, writes by atomic replace, and keeping a damaged file aside. Failures return
+// nullopt or false with a message in `error` (naming the file and the cause); nothing is logged
+// here, so that each caller reports in its own words and as often as it wants.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::Files {
+
+/// The whole file as bytes.
+std::optional<std::string> readBytes(const std::filesystem::path& file, std::string* error = nullptr);
+/// The whole file as text: the bytes without a leading UTF-8 byte-order mark.
+std::optional<std::string> readText(const std::filesystem::path& file, std::string* error = nullptr);
+/// Replaces the file's content with `data`, all or nothing: writes a temporary file in the same
+/// folder, flushes it to disk and renames it over `file`. On failure the old file is untouched and
+/// no temporary file is left. A new file is readable by its owner only; a replaced one keeps its
+/// permissions.
+bool writeAtomic(const std::filesystem::path& file, std::string_view data, std::string* error = nullptr);
+/// Renames `file` to "<name>.damaged-<YYYYMMDD-HHMMSS>" (with "-2", "-3" ... when that is taken;
+/// an earlier kept file is never overwritten). Returns the new path, or nullopt with `error`.
+std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace engine::Files

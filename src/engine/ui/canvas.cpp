@@ -1,0 +1,111 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/event_system.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kScaleModeNames[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+}
+
+std::span<const char* const> enumNames(Canvas::ScaleMode) { return kScaleModeNames; }
+
+void Canvas::visitFields(FieldVisitor& v) {
+  field(v, "scaleMode", scaleMode);
+  field(v, "scaleFactor", scaleFactor);
+  field(v, "referenceResolution", referenceResolution);
+  field(v, "matchWidthOrHeight", matchWidthOrHeight);
+  field(v, "sortingOrder", sortingOrder);
+}
+
+void Canvas::awake() {
+  // A canvas is what the event system serves; make sure one runs in this world.
+  World::current().system<EventSystem>();
+}
+
+float Canvas::effectiveScale() const {
+  float s = scaleFactor;
+  if (scaleMode == ScaleMode::ScaleWithScreenSize) {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    if (referenceResolution.x > 0 && referenceResolution.y > 0 && w > 0 && h > 0) {
+      // Blend in log space, so that matching halfway between width and height treats a screen
+      // twice as wide and half as high as the reference like the reference itself.
+      const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+      const float logW = std::log2(w / referenceResolution.x), logH = std::log2(h / referenceResolution.y);
+      s = std::exp2(logW + (logH - logW) * m);
+    }
+  }
+  return s > 1e-6f ? s : 1e-6f;
+}
+
+Vec2 Canvas::size() const {
+  return Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) / effectiveScale();
+}
+
+Vec2 Canvas::pivot() const {
+  auto* rt = getComponent<RectTransform>();
+  return rt ? rt->pivot : Vec2(0.5f);
+}
+
+Rect Canvas::rect() const {
+  const Vec2 s = size();
+  return Rect{-pivot() * s, s};
+}
+
+glm::mat4 Canvas::toScreen() const {
+  const Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  const float s = effectiveScale();
+  glm::mat4 m(1.0f);
+  m[0].x = s;
+  m[1].y = s;
+  m[3] = glm::vec4(screen * pivot(), 0.0f, 1.0f);
+  return m;
+}
+
+// ---- groups ----
+
+void CanvasGroup::visitFields(FieldVisitor& v) {
+  field(v, "alpha", alpha);
+  field(v, "interactable", interactable);
+  field(v, "blocksRaycasts", blocksRaycasts);
+  field(v, "ignoreParentGroups", ignoreParentGroups);
+}
+
+CanvasGroup::Effect CanvasGroup::combine(Effect e, const Object& object) {
+  for (const auto& c : object.components()) {
+    auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+    if (!g || !g->enabled() || g->isDestroyed()) continue;
+    if (g->ignoreParentGroups) e = Effect{};
+    e.alpha *= g->alpha;
+    e.interactable = e.interactable && g->interactable;
+    e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+  }
+  return e;
+}
+
+CanvasGroup::Effect CanvasGroup::effectAt(const Object& object) {
+  // Products and conjunctions do not depend on the order, so walk up, stopping after the first
+  // object with a group that ignores its parents.
+  Effect e;
+  for (const Object* o = &object; o; o = o->parent()) {
+    bool stops = false;
+    for (const auto& c : o->components()) {
+      auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      if (!g || !g->enabled() || g->isDestroyed()) continue;
+      e.alpha *= g->alpha;
+      e.interactable = e.interactable && g->interactable;
+      e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+      stops |= g->ignoreParentGroups;
+    }
+    if (stops) break;
+  }
+  return e;
+}
+
+}  // namespace engine
