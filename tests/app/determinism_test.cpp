@@ -11,6 +11,8 @@
 #include "engine/content/resources.h"
 #include "engine/content/state_dump.h"
 #include "engine/content/scene_file.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/settings.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,6 +34,8 @@ protected:
   }
   void TearDown() override {
     fs::remove_all(dir);
+    engine::DataDir::set({});
+    engine::Settings::resetShared();
     engine::Resources::setContentRoot(QT_CONTENT_DIR);
     engine::SceneFiles::clearCache();
   }

@@ -59,6 +59,8 @@ protected:
     std::string tmpl = (fs::temp_directory_path() / "qt-platform-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
+    DataDir::set({});  // whatever an earlier test chose
+    Settings::resetShared();
   }
   void TearDown() override {
     DataDir::set({});
