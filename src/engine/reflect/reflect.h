@@ -101,9 +101,10 @@ void field(FieldVisitor& v, const char* name, T& value) {
   }
 }
 
-/// Converts a message argument to an operation's parameter type (numbers convert freely).
+/// Converts a message argument to an operation's parameter type (numbers convert freely). Returns
+/// a value, also for reference parameters (`const std::string&` binds to the returned string).
 template <class P>
-P argAs(const Arg& a) {
+std::decay_t<P> argAs(const Arg& a) {
   using D = std::decay_t<P>;
   if constexpr (std::is_same_v<D, bool>) {
     if (auto* b = std::get_if<bool>(&a)) return *b;

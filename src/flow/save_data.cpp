@@ -1,0 +1,125 @@
+#include "flow/save_data.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/platform/crypto.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/files.h"
+#include "flow/io_helper.h"
+
+namespace game {
+
+SaveData& SaveData::ensureOne() {
+  engine::World& w = engine::world();
+  if (SaveData* existing = w.findObjectOfType<SaveData>()) return *existing;
+  engine::Object& o = w.createObject("SaveData");
+  return *o.addComponent<SaveData>();
+}
+
+void SaveData::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "levels", levels);
+  engine::field(v, "selectLevel", selectLevel);
+  engine::field(v, "dirpath", dirpath);
+  engine::field(v, "filename", filename);
+}
+
+void SaveData::awake() {
+  engine::World& w = engine::world();
+  for (SaveData* other : w.findObjectsOfType<SaveData>())
+    if (other != this) {
+      // A scene that places a SaveData was loaded again: the one of the run stays.
+      w.destroy(*this);
+      return;
+    }
+  w.keepAlive(object());
+  dirpath = engine::DataDir::path().string();
+  filename = dirpath + "/GameData.sav";
+  InitLevels();
+  LoadGame();
+}
+
+void SaveData::InitLevels() {
+  levels.resize(levels.size() + kLevels);
+  levels[0].select = true;
+  selectLevel = 0;
+}
+
+void SaveData::LoadGame() {
+  if (!IOHelper::IsFileExists(filename)) {
+    IOHelper::SetData(filename, levels);
+    return;
+  }
+  if (engine::SaveKey::get().empty()) {
+    // Without a key the file cannot be told from a damaged one, so it is left alone.
+    engine::Log::error("save file " + filename + " not read: there is no valid save key; the file is left as it is");
+    return;
+  }
+  std::string why;
+  if (std::optional<std::vector<Level>> loaded = IOHelper::GetData(filename, &why)) {
+    if (loaded->size() == static_cast<size_t>(kLevels)) {
+      levels = std::move(*loaded);
+      return;
+    }
+    why = "it holds " + std::to_string(loaded->size()) + " level records instead of 90";
+  }
+  std::string asideError;
+  const auto aside = engine::Files::keepAside(filename, &asideError);
+  if (!aside) {
+    engine::Log::error("save file " + filename + " is damaged (" + why + ") and cannot be kept aside (" + asideError +
+                       "); playing with fresh progress, the next save replaces the file");
+    return;
+  }
+  engine::Log::error("save file " + filename + " is damaged (" + why + "); kept it aside as " + aside->string() +
+                     " and started with fresh progress");
+  IOHelper::SetData(filename, levels);
+}
+
+bool SaveData::SaveGame() { return IOHelper::SetData(filename, levels); }
+
+int SaveData::GetSelectWorld() {
+  for (int i = 0; i < kLevels && i < static_cast<int>(levels.size()); ++i)
+    if (levels[i].select) {
+      selectLevel = i;
+      return i / kLevelsPerWorld;
+    }
+  return 0;
+}
+
+int SaveData::GetSelectLevelIndex() { return selectLevel % kLevelsPerWorld; }
+
+int SaveData::GetCompleteLevel() {
+  int n = std::min(kLevels, static_cast<int>(levels.size()));
+  while (n > 0 && levels[n - 1].star <= 0) --n;
+  return n;
+}
+
+int SaveData::GetWorldStars(int index) {
+  if (index < 0 || index >= kWorlds) return 0;
+  int stars = 0;
+  for (int i = index * kLevelsPerWorld; i < (index + 1) * kLevelsPerWorld && i < static_cast<int>(levels.size()); ++i)
+    if (levels[i].star > 0) stars += levels[i].star - 1;
+  return stars;
+}
+
+int SaveData::GetWorldDeaths(int index) {
+  if (index < 0 || index >= kWorlds) return 0;
+  int deaths = 0;
+  for (int i = index * kLevelsPerWorld; i < (index + 1) * kLevelsPerWorld && i < static_cast<int>(levels.size()); ++i)
+    deaths += levels[i].death;
+  return deaths;
+}
+
+int SaveData::GetAllStars() {
+  int stars = 0;
+  for (int w = 0; w < kWorlds; ++w) stars += GetWorldStars(w);
+  return stars;
+}
+
+int SaveData::GetAllDeaths() {
+  int deaths = 0;
+  for (int w = 0; w < kWorlds; ++w) deaths += GetWorldDeaths(w);
+  return deaths;
+}
+
+}  // namespace game
