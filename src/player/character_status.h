@@ -1,0 +1,48 @@
+#pragma once
+// The player character's shared state: class-level flags and the status string through which the
+// movement, rotation, death, level elements, menus and cutscenes coordinate without holding
+// references to each other. The component sits on the character in every level; it resets the
+// state before its first frame and runs the jelly test every frame.
+#include <string>
+
+#include "engine/core/world.h"
+#include "player/layer_mask.h"
+
+namespace game {
+
+class CharacterStatus : public engine::Component {
+public:
+  // Program-wide state; every level's status component resets it before its first frame.
+  static inline bool onIce = false;       // the ground under the character is tagged "Ice"
+  static inline bool onRope = false;      // the character rides a rope brick
+  static inline bool onJelly = false;     // the last close ground below was tagged "Jelly"
+  static inline bool hitSpike = false;    // the character touched a spike in this level
+  static inline bool pushingBox = false;  // the character is pushing a box
+  static inline bool inWind = false;      // the character is inside a wind stream
+  static inline bool canMove = true;      // false freezes the movement for the rest of the level
+  static inline bool rotateLand = true;   // stood on ground since the last level turn: may steer in the air
+  static inline bool onLift = false;      // the character stands on a moving lift
+  static inline bool avoidInput = false;  // player control is suspended (death, cutscene, level exit)
+  static inline std::string moveStatus = "Idle";  // the look that the sprite animation shows
+
+  /// Ground within this distance below the character counts for the jelly test, world units.
+  static constexpr float kJellyReach = 0.55f;
+  /// How far down the jelly test looks, world units.
+  static constexpr float kJellyRay = 16.0f;
+
+  LayerMask lm;  // what the jelly test's ray sees
+
+  void visitFields(engine::FieldVisitor& v) override;
+
+  /// Sets every flag to its value at the start of a level.
+  static void ResetLevelState();
+  /// The jelly test: with ground within 0.55 units below, `onJelly` tells whether it is tagged
+  /// "Jelly"; with none that close the flag keeps its value.
+  void OnJellyJudgement();
+
+protected:
+  void start() override;
+  void update() override;
+};
+
+}  // namespace game

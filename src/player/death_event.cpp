@@ -1,0 +1,88 @@
+#include "player/death_event.h"
+
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "flow/io_helper.h"
+#include "flow/show_n_hide.h"
+#include "player/character_movement.h"
+#include "player/character_status.h"
+#include "player/gravity_ctrl.h"
+
+namespace game {
+
+namespace {
+
+// A level scene's save record: build indices 3 to 92 are the levels.
+constexpr int kFirstLevelScene = 3;
+
+}  // namespace
+
+void DeathEvent::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "save", save);
+  engine::field(v, "previousHeight", previousHeight);
+  engine::field(v, "presentHeight", presentHeight);
+  engine::field(v, "deathHeight", deathHeight);
+  engine::field(v, "gravityDir", gravityDir);
+  engine::field(v, "dead", dead);
+  engine::field(v, "runDeath", runDeath);
+}
+
+void DeathEvent::start() {
+  save = engine::world().findObjectOfType<SaveData>();
+  deadDead = false;
+  gravityDir = 3;
+  dead = false;
+  previousHeight = presentHeight = transform().position().y;
+}
+
+void DeathEvent::update() {
+  // The floating character (named "FloatingPlayer") never dies by falling.
+  if (CharacterStatus::avoidInput || object().name != "Player" || runDeath) return;
+  const float y = transform().position().y;
+  // A level turn restarts the measurement where the character is.
+  if (gravityDir != static_cast<float>(GravityCtrl::gravityDirection)) {
+    previousHeight = presentHeight = y;
+    gravityDir = static_cast<float>(GravityCtrl::gravityDirection);
+  }
+  if (!CharacterMovement::onGround) {
+    presentHeight = y;
+    if (presentHeight > previousHeight) previousHeight = presentHeight;
+    if (presentHeight - previousHeight <= deathHeight) dead = true;
+  }
+  if (CharacterStatus::onJelly) dead = false;
+  if (!CharacterMovement::onGround && !CharacterStatus::onIce) return;
+  if (dead) {
+    deadDead = true;
+    Death();
+  } else {
+    previousHeight = presentHeight = y;
+  }
+}
+
+void DeathEvent::Death() {
+  CharacterStatus::avoidInput = true;
+  runDeath = true;
+  CharacterStatus::canMove = false;
+  if (engine::Animator* a = getComponent<engine::Animator>()) a->SetBool("Death", true);
+
+  SaveData* data = save.get();
+  if (!data) return;
+  const int record = engine::world().activeSceneBuildIndex() - kFirstLevelScene;
+  if (record < 0 || record >= static_cast<int>(data->levels.size())) {
+    // Only level scenes have a record; counting the death elsewhere would write past the list.
+    engine::Log::warning("death in scene " + std::to_string(engine::world().activeSceneBuildIndex()) +
+                         ", which is not a level: no record counts it");
+    return;
+  }
+  data->levels[record].death += 1;
+  IOHelper::SetData(data->filename, data->levels);
+}
+
+void DeathEvent::ShowUIFail() {
+  if (engine::Object* fail = engine::world().findWithTag("UIFail"))
+    if (ShowNHide* panel = fail->getComponent<ShowNHide>()) panel->Show();
+}
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#include "player/desktop_steering.h"
+
+#include <cmath>
+
+#include "flow/ui_manager.h"
+#include "player/move_panel_manager.h"
+#include "player/virtual_tilt.h"
+
+namespace game {
+
+namespace {
+
+using engine::InputAxis;
+using engine::InputButton;
+using engine::Key;
+using A = DesktopSteering::Action;
+using S = DesktopSteering::Binding::Source;
+constexpr float kAxis = DesktopSteering::kAxisThreshold;
+
+const DesktopSteering::Binding kBindings[] = {
+    {A::WalkLeft, S::Key, static_cast<int>(Key::Left)},
+    {A::WalkLeft, S::Key, static_cast<int>(Key::A)},
+    {A::WalkRight, S::Key, static_cast<int>(Key::Right)},
+    {A::WalkRight, S::Key, static_cast<int>(Key::D)},
+    {A::Jump, S::Key, static_cast<int>(Key::Space)},
+    {A::Jump, S::Key, static_cast<int>(Key::Up)},
+    {A::Jump, S::Key, static_cast<int>(Key::W)},
+    {A::TiltLeft, S::Key, static_cast<int>(Key::Q)},
+    {A::TiltRight, S::Key, static_cast<int>(Key::E)},
+    {A::Pause, S::Key, static_cast<int>(Key::Escape)},
+    // A gamepad's buttons arrive as keys (A as space, the shoulders as Q and E, Start as
+    // escape, the d-pad as the arrows); its stick arrives as the Horizontal axis.
+    {A::WalkLeft, S::AxisBelow, static_cast<int>(InputAxis::Horizontal), kAxis},
+    {A::WalkRight, S::AxisAbove, static_cast<int>(InputAxis::Horizontal), kAxis},
+};
+
+bool bindingHeld(const DesktopSteering::Binding& b) {
+  switch (b.source) {
+    case S::Key: return engine::Input::getKey(static_cast<Key>(b.code));
+    case S::Button: return engine::Input::getButton(static_cast<InputButton>(b.code));
+    case S::AxisBelow: return engine::Input::getAxisRaw(static_cast<InputAxis>(b.code)) < -b.threshold;
+    case S::AxisAbove: return engine::Input::getAxisRaw(static_cast<InputAxis>(b.code)) > b.threshold;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const DesktopSteering::Binding> DesktopSteering::bindings() { return kBindings; }
+
+bool DesktopSteering::held(Action action) {
+  for (const Binding& b : kBindings)
+    if (b.action == action && bindingHeld(b)) return true;
+  return false;
+}
+
+void DesktopSteering::start() {
+  // Every level starts at gravity direction 3, so the device starts upright.
+  engine::world().system<VirtualTilt>().reset();
+}
+
+void DesktopSteering::update() {
+  bool now[static_cast<int>(Action::Count)];
+  bool pressed[static_cast<int>(Action::Count)];
+  for (int i = 0; i < static_cast<int>(Action::Count); ++i) {
+    now[i] = held(static_cast<Action>(i));
+    pressed[i] = now[i] && !wasHeld_[i];
+    wasHeld_[i] = now[i];
+  }
+  auto is = [&](const bool* set, Action a) { return set[static_cast<int>(a)]; };
+
+  if (is(pressed, A::WalkLeft)) lastWalk_ = -1;
+  if (is(pressed, A::WalkRight)) lastWalk_ = 1;
+  const bool left = is(now, A::WalkLeft), right = is(now, A::WalkRight);
+  const int walk = left && right ? lastWalk_ : left ? -1 : right ? 1 : 0;
+
+  MovePanelManager* panels = MovePanelManager::Instance();
+  if (panels) {
+    // Written only when the keys change, so that a drag on the touch panels still steers.
+    if (walk != writtenWalk_) panels->moveDir = walk;
+    if (is(pressed, A::Jump)) panels->ClickToJump();
+  }
+  writtenWalk_ = walk;
+
+  VirtualTilt& tilt = engine::world().system<VirtualTilt>();
+  if (is(pressed, A::TiltRight)) tilt.turn(1);
+  if (is(pressed, A::TiltLeft)) tilt.turn(-1);
+
+  if (is(pressed, A::Pause))
+    if (UIManager* ui = engine::world().findObjectOfType<UIManager>()) ui->call("Click_Pause");
+}
+
+}  // namespace game

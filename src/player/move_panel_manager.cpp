@@ -1,0 +1,62 @@
+#include "player/move_panel_manager.h"
+
+namespace game {
+
+MovePanelManager* MovePanelManager::Instance() { return dynamic_cast<MovePanelManager*>(instance.getBase()); }
+
+void MovePanelManager::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "direction", direction);
+  engine::field(v, "movePanelGroups", movePanelGroups);
+  engine::field(v, "moveDir", moveDir);
+  engine::field(v, "jump", jump);
+}
+
+void MovePanelManager::awake() { instance = this; }
+
+void MovePanelManager::onDestroy() {
+  if (instance.getBase() == this) instance = nullptr;
+}
+
+void MovePanelManager::DragToMove(engine::Vec2 dir) {
+  switch (direction) {
+    case 0: moveDir = dir.x > 0 ? 1 : -1; break;
+    case 1: moveDir = dir.y > 0 ? 1 : -1; break;
+    case 2: moveDir = dir.x > 0 ? -1 : 1; break;
+    case 3: moveDir = dir.y > 0 ? -1 : 1; break;
+    default: break;
+  }
+}
+
+void MovePanelManager::ClickToJump() {
+  jump = true;
+  StartDisableJumpDelay();
+}
+
+void MovePanelManager::StopMove() { moveDir = 0; }
+
+void MovePanelManager::SwitchMovePanel() {
+  if (direction == 4) direction = 0;
+  if (direction == -1) direction = 3;
+  // A level authored with fewer than four groups turns what it has.
+  for (int i = 0; i < 4 && i < static_cast<int>(movePanelGroups.size()); ++i)
+    if (engine::Object* group = movePanelGroups[i].get()) group->setActive(i == direction);
+}
+
+void MovePanelManager::RotateToRight() {
+  ++direction;
+  SwitchMovePanel();
+}
+
+void MovePanelManager::RotateToLeft() {
+  --direction;
+  SwitchMovePanel();
+}
+
+void MovePanelManager::StartDisableJumpDelay() { startRoutine(DisableJumpDelay()); }
+
+engine::Routine MovePanelManager::DisableJumpDelay() {
+  co_await engine::WaitSeconds{kJumpSeconds};
+  jump = false;
+}
+
+}  // namespace game

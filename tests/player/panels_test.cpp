@@ -1,0 +1,100 @@
+// Touch move panels: the drag mapping of each orientation, drags and presses through the event
+// system, and the short life of a jump request.
+#include "player_fixture.h"
+
+#include "engine/core/time.h"
+#include "engine/core/log.h"
+#include "player/move_panel.h"
+#include "player/test_touch.h"
+
+namespace player_test {
+namespace {
+
+class PanelsTest : public PlayerFixture {};
+
+TEST_F(PanelsTest, ADragWalksBySignOfTheComponentThatTheOrientationUses) {
+  MovePanelManager& m = panels();
+  struct Case {
+    int direction;
+    Vec2 drag;
+    int moveDir;
+  };
+  const Case cases[] = {
+      {0, {30, 0}, 1},  {0, {-30, 0}, -1}, {0, {0, 30}, -1},   // dx; zero counts as negative
+      {1, {0, 30}, 1},  {1, {0, -30}, -1}, {1, {30, 0}, -1},   // dy
+      {2, {30, 0}, -1}, {2, {-30, 0}, 1},  {2, {0, -30}, 1},   // dx, reversed
+      {3, {0, 30}, -1}, {3, {0, -30}, 1},  {3, {-30, 0}, 1},   // dy, reversed: up walks left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << c.direction << " drag (" << c.drag.x << ", " << c.drag.y << ")");
+    m.direction = c.direction;
+    m.moveDir = 0;
+    m.DragToMove(c.drag);
+    EXPECT_EQ(m.moveDir, c.moveDir);
+  }
+}
+
+TEST_F(PanelsTest, DraggingTheMovePanelWalksAndTurnsBackPastTheStartAndEndsOnRelease) {
+  MovePanelManager& m = panels();
+  step();
+  // The upright group: the move panel fills the left half of the screen.
+  input->setFinger(0, {300, 200});
+  step();
+  EXPECT_EQ(m.moveDir, 0) << "a press alone does not walk";
+  input->setFinger(0, {315, 200});  // the drag begins here
+  step();
+  input->setFinger(0, {360, 210});
+  step();
+  EXPECT_EQ(m.moveDir, 1);
+  input->setFinger(0, {300, 210});  // back past where the drag began, without lifting
+  step();
+  EXPECT_EQ(m.moveDir, -1);
+  input->setFinger(0, {300, 210});  // held still: the walk goes on
+  step(3);
+  EXPECT_EQ(m.moveDir, -1);
+  input->liftFinger(0);
+  step();
+  EXPECT_EQ(m.moveDir, 0);
+}
+
+TEST_F(PanelsTest, AJumpPressLastsATenthOfASecondFromTheFirstOfTwoPresses) {
+  MovePanelManager& m = panels();
+  step();
+  input->setFinger(1, {1000, 300});  // the jump panel: the right half
+  step();
+  ASSERT_TRUE(m.jump);
+  const double pressed = Time::time();
+  input->liftFinger(1);
+  step(2);
+  input->setFinger(1, {1000, 300});  // a second press 0.05 s after the first
+  step();
+  ASSERT_TRUE(m.jump);
+  double cleared = -1;
+  for (int i = 0; i < 12 && cleared < 0; ++i) {
+    step();
+    if (!m.jump) cleared = Time::time();
+  }
+  ASSERT_GT(cleared, 0) << "the request ends";
+  EXPECT_NEAR(cleared - pressed, 0.1, 0.5 / 60) << "0.1 s after the first press, not the second";
+}
+
+TEST_F(PanelsTest, TheTouchTracerFollowsTheFingerOfALoneNewTouch) {
+  Object& o = world.createObject("Tracer");
+  world.beginBuild();
+  o.addComponent<TestTouch>();
+  world.endBuild();
+  world.activateNew(o);
+  LogCapture log;
+  input->setFinger(7, {10, 20});
+  step();
+  input->setFinger(3, {30, 40});  // a second finger is not traced
+  input->setFinger(7, {11, 20});
+  step();
+  EXPECT_EQ(o.getComponent<TestTouch>()->firstId, 7);
+  EXPECT_TRUE(log.contains("touch 7 Began at (10, 20)")) << log.text();
+  EXPECT_TRUE(log.contains("touch 7 Moved at (11, 20)")) << log.text();
+  EXPECT_FALSE(log.contains("touch 3")) << log.text();
+}
+
+}  // namespace
+}  // namespace player_test
