@@ -2,6 +2,7 @@
 
 #include "elements/register_elements.h"
 #include "flow/register_flow.h"
+#include "flow/save_data.h"
 #include "menus/register_menus.h"
 #include "player/register_player.h"
 
@@ -13,5 +14,7 @@ void registerGameTypes() {
   game::registerFlowTypes();
   game::registerMenusTypes();
 }
+
+void startGame() { game::SaveData::ensureOne(); }
 
 }  // namespace app

@@ -86,7 +86,9 @@ void DesktopSteering::update() {
   if (is(pressed, A::TiltRight)) tilt.turn(1);
   if (is(pressed, A::TiltLeft)) tilt.turn(-1);
 
-  if (is(pressed, A::Pause))
+  // While a menu is on screen its own Cancel (Escape) closes it; asking for the pause again
+  // would reopen the pause menu a frame after Resume.
+  if (is(pressed, A::Pause) && !UIManager::UIShown)
     if (UIManager* ui = engine::world().findObjectOfType<UIManager>()) ui->call("Click_Pause");
 }
 

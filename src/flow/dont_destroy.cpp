@@ -1,0 +1,7 @@
+#include "flow/dont_destroy.h"
+
+namespace game {
+
+void DontDestroy::awake() { engine::world().keepAlive(object()); }
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "flow/game_ui.h"
+
+namespace game {
+
+void GameUI::ShowSucceedUI() {}
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "flow/ui_manager.h"
+
+#include "flow/black_panel.h"
+#include "flow/cutscene.h"
+#include "menus/sound_list.h"
+#include "menus/sound_manager.h"
+#include "menus/ui_main.h"
+#include "player/character_status.h"
+#include "player/gravity_ctrl.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kLevelsPerWorld = 15;
+constexpr int kWorldThresholds = 5;  // LevelSelctNo + 15, + 30, + 45, + 60, + 75
+
+bool visible(const engine::Ref<engine::CanvasGroup>& group) { return group && group->alpha != 0; }
+
+}  // namespace
+
+void UIManager::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "ui_Succeed", ui_Succeed);
+  engine::field(v, "ui_Fail", ui_Fail);
+  engine::field(v, "ui_Pause", ui_Pause);
+  engine::field(v, "ui_Pause_V", ui_Pause_V);
+  engine::field(v, "fakeBlackPanel", fakeBlackPanel);
+  engine::field(v, "cutscene", cutscene);
+  engine::field(v, "clickPause", clickPause);
+}
+
+int UIManager::continueArtScene(int b, int sceneCount) {
+  int world = 0;
+  for (int k = 1; k <= kWorldThresholds; ++k)
+    if (b >= UIMain::LevelSelctNo + kLevelsPerWorld * k) world = k;
+  return BlackPanel::artSceneOfWorld(world, sceneCount);
+}
+
+int UIManager::replayArtScene(int b, int sceneCount) {
+  int world = 0;
+  for (int k = 1; k <= kWorldThresholds; ++k)
+    if (b > UIMain::LevelSelctNo + kLevelsPerWorld * k) world = k;
+  return BlackPanel::artSceneOfWorld(world, sceneCount);
+}
+
+void UIManager::start() { cutscene = engine::world().findWithTag("Cutscene"); }
+
+void UIManager::update() {
+  if (CharacterStatus::avoidInput) return;
+  if (engine::Object* c = cutscene.get())
+    if (Cutscene* scene = c->getComponent<Cutscene>(); scene && scene->playOnStart && c->activeInHierarchy()) return;
+  if (visible(ui_Succeed) || visible(ui_Fail) || visible(ui_Pause) || visible(ui_Pause_V)) {
+    UIShown = true;
+    return;
+  }
+  UIShown = false;
+  if (!clickPause) return;
+  clickPause = false;
+  const int d = GravityCtrl::gravityDirection;
+  const bool side = d == 1 || d == 3;
+  engine::CanvasGroup* panel = side ? ui_Pause.get() : ui_Pause_V.get();
+  if (!panel) return;
+  const bool halfTurn = d == 1 || d == 2;
+  panel->object().transform.setEulerAngles(engine::Vec3(0, 0, halfTurn ? 180.0f : 0.0f));
+  panel->object().broadcastMessage("Show");
+}
+
+void UIManager::Click_Pause() {
+  clickPause = true;
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(SoundList::sound_button);
+}
+
+void UIManager::ContinueButton() {
+  engine::World& w = engine::world();
+  const int b = w.activeSceneBuildIndex();
+  const int n = w.sceneCount();
+  if (SoundManager* sound = SoundManager::Instance()) sound->StopAmbience();
+  startFade();
+  BlackPanel::shouldDestroyScene = true;
+  if (b == n - 8) {
+    // After the last level: back to the logo scene, and from there to the menu.
+    BlackPanel::levelToLoad = 0;
+    return;
+  }
+  BlackPanel::levelToLoad = b + 1;
+  BlackPanel::artSceneToLoad = continueArtScene(b, n);
+}
+
+void UIManager::ReplayButton() {
+  engine::World& w = engine::world();
+  const int b = w.activeSceneBuildIndex();
+  BlackPanel::shouldDestroyScene = true;
+  BlackPanel::levelToLoad = b;
+  BlackPanel::artSceneToLoad = replayArtScene(b, w.sceneCount());
+  startFade();
+}
+
+void UIManager::HomeButton() {
+  BlackPanel::shouldDestroyScene = true;
+  BlackPanel::levelToLoad = 1;
+  startFade();
+  if (SoundManager* sound = SoundManager::Instance()) sound->StopAmbience();
+}
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#include "flow/ui_succeed.h"
+
+#include <string>
+
+#include "elements/star_event.h"
+#include "engine/anim/animator.h"
+#include "engine/ui/canvas.h"
+#include "flow/show_n_hide.h"
+#include "player/character_status.h"
+
+namespace game {
+
+void UISucceed::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "star1", star1);
+  engine::field(v, "star2", star2);
+  engine::field(v, "star3", star3);
+  engine::field(v, "changeMenu", changeMenu);
+}
+
+void UISucceed::DisplayStars() {
+  const int counter = StarEvent::starCollected;
+  if (counter < 1 || counter > 4) return;
+  if (engine::Animator* a = getComponent<engine::Animator>()) a->Play("SucceedStar" + std::to_string(counter - 1));
+}
+
+void UISucceed::update() {
+  const engine::CanvasGroup* group = getComponent<engine::CanvasGroup>();
+  if (!group || group->alpha != 1) return;
+  if (CharacterStatus::avoidInput) CharacterStatus::avoidInput = false;
+  if (changeMenu) return;
+  playMainBackground(object(), "Show");
+  DisplayStars();
+  changeMenu = true;
+}
+
+}  // namespace game
