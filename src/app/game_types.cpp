@@ -3,6 +3,7 @@
 #include "elements/register_elements.h"
 #include "flow/register_flow.h"
 #include "flow/save_data.h"
+#include "levels/register_levels.h"
 #include "menus/register_menus.h"
 #include "player/register_player.h"
 
@@ -13,6 +14,7 @@ void registerGameTypes() {
   game::registerElementsTypes();
   game::registerFlowTypes();
   game::registerMenusTypes();
+  game::registerLevelsTypes();
 }
 
 void startGame() { game::SaveData::ensureOne(); }

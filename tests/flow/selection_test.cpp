@@ -252,7 +252,7 @@ TEST_F(SelectionTest, AMoveSlidesTheStripToTheWorldsAnchoredPositionAndScalesThe
 
 TEST_F(SelectionTest, TheAxisMovesAWorldPerFrameAndAtTheEndsPlaysNothing) {
   openMenu(90);
-  ui->canMove = true;  // as the specification's default; the shipped menu drives it by focus
+  ui->canMove = true;  // the default; the shipped menu turns it off and drives the strip by focus
   group("UIWorld").interactable = true;
   const int moves0 = soundsOf("ButtonMove");
   input->setAxis(InputAxis::Horizontal, -1);

@@ -1,0 +1,28 @@
+#include "elements/firefly_event.h"
+
+namespace game {
+
+void FireflyEvent::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "fireflies", fireflies);
+  engine::field(v, "MC", MC);
+}
+
+void FireflyEvent::start() {
+  MC = engine::world().findWithTag("Player");
+  if (engine::Object* character = MC.get()) light_ = character->getComponentInChildren<engine::Light>();
+  if (engine::Light* l = light_.get()) l->setEnabled(true);
+}
+
+void FireflyEvent::onTriggerEnter(engine::Collider&) {
+  if (engine::Light* l = light_.get()) l->setEnabled(false);
+  if (engine::Object* swarm = fireflies.get()) {
+    swarm->setActive(true);
+    // The swarm turns with the level from now on.
+    if (engine::Object* map = engine::world().findWithTag("Map")) swarm->transform.setParent(map);
+    if (engine::Object* sparkle = swarm->findChild("Sparkle")) sparkle->transform.setPosition(engine::Vec3(0.0f));
+  }
+  // The trigger fires once.
+  object().setActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#include "elements/level_record.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "flow/io_helper.h"
+
+namespace game {
+
+Level* currentLevelRecord(SaveData* save, std::string_view who) {
+  if (!save) return nullptr;
+  const int scene = engine::world().activeSceneBuildIndex();
+  const int record = scene - kFirstLevelScene;
+  if (record < 0 || record >= static_cast<int>(save->levels.size())) {
+    // Outside the levels there is no record to change; indexing by the build index would write
+    // past the list.
+    engine::Log::warning(std::string(who) + " in scene " + std::to_string(scene) +
+                         ", which is not a level: no save record changes");
+    return nullptr;
+  }
+  return &save->levels[record];
+}
+
+void writeSaveFile(const SaveData& save) { IOHelper::SetData(save.filename, save.levels); }
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+// Plays a horizontal texture strip back and forth on its object's mesh renderer: one frame per
+// `fps` frames of the frame counter, each end frame shown once per swing (0 1 2 3 2 1 0 ...).
+#include "engine/core/world.h"
+
+namespace game {
+
+class ObjectAnim : public engine::Component {
+public:
+  int division = 0;        // frames in the strip
+  int fps = 10;            // the frame changes on frames that are multiples of this
+  bool needRandom = false; // start at a random frame
+  int index = 0;           // the frame shown next
+  float div = 0;           // one frame's width in texture coordinates: 1 / division
+  bool returning = false;  // runs backwards
+
+  void visitFields(engine::FieldVisitor& v) override;
+
+protected:
+  void start() override;
+  void update() override;
+};
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#pragma once
+// A star of a level. The character collects it (the star counter rises, a sound plays in the
+// order of collection and the "StarCollected" animation ends by removing the star); the boss
+// turns it grey instead, after which nobody can collect it.
+#include <string>
+
+#include "engine/physics/collider.h"
+
+namespace game {
+
+class StarEvent : public engine::Component, public engine::TriggerHandler {
+public:
+  std::string greyStar1;  // grey picture for the star's first sprite renderer
+  std::string greyStar2;  // grey picture for its second one
+
+  /// 1 + the stars collected in the current attempt; 1 at program start and at every level
+  /// start (the gravity controller, and each star before its first frame outside scene 3).
+  static inline int starCollected = 1;
+
+  void visitFields(engine::FieldVisitor& v) override;
+
+  /// Removes the star's object; the end of the "StarCollected" animation calls it.
+  void DestroyStar();
+
+  void onTriggerEnter(engine::Collider& other) override;
+
+protected:
+  void start() override;
+
+private:
+  void switchOffCollider();
+};
+
+}  // namespace game

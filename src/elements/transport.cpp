@@ -1,0 +1,35 @@
+#include "elements/transport.h"
+
+#include "player/gravity_ctrl.h"
+
+namespace game {
+
+void Transport::visitFields(engine::FieldVisitor& v) { engine::field(v, "destination", destination); }
+
+void Transport::onTriggerEnter(engine::Collider& other) {
+  if (transported || other.object().tag != "Player") return;
+  engine::Object* arrival = destination.get();
+  engine::Object* section = arrival ? arrival->parent() : nullptr;
+  if (!section) return;
+  transported = true;
+  engine::Object& character = other.object();
+  character.transform.setParent(section);
+  character.transform.setPosition(arrival->transform.position());
+  GravityCtrl::currentMap = section;
+
+  engine::World& w = engine::world();
+  const engine::Vec3 p = section->transform.position();
+  if (engine::Object* helper = w.findWithTag("RotationHelper")) helper->transform.setPosition(p);
+  if (engine::Object* camera = w.findWithTag("MainCamera"))
+    camera->transform.setPosition(engine::Vec3(p.x, p.y, kCameraDepth));
+
+  // Used once; the arrival's own volume (a teleporter back) is armed instead.
+  if (engine::Collider* own = getComponent<engine::Collider>()) own->setEnabled(false);
+  if (engine::Collider* back = arrival->getComponent<engine::Collider>()) back->setEnabled(true);
+}
+
+void Transport::onTriggerExit(engine::Collider& other) {
+  if (other.object().tag == "Player") transported = false;
+}
+
+}  // namespace game

@@ -1,0 +1,219 @@
+#include "levels/level_builder.h"
+
+#include <algorithm>
+
+#include "engine/content/scene_file.h"
+#include "engine/core/log.h"
+
+namespace game {
+
+using engine::Json;
+
+namespace {
+
+bool isSolid(char ch) { return ch == '#' || ch == '=' || ch == '%'; }
+
+Cell solidCell(char ch) { return ch == '=' ? Cell::Ice : ch == '%' ? Cell::Jelly : Cell::Brick; }
+
+const char* solidSprite(Cell c) { return c == Cell::Ice ? "ice" : c == Cell::Jelly ? "jelly" : "brick"; }
+const char* solidTag(Cell c) { return c == Cell::Ice ? "Ice" : c == Cell::Jelly ? "Jelly" : "Untagged"; }
+const char* solidName(Cell c) { return c == Cell::Ice ? "IceRun" : c == Cell::Jelly ? "JellyRun" : "BrickRun"; }
+
+// Object names of placed elements, unique within the level root: kind name + number.
+std::string elementName(const Placed& p) {
+  static const std::pair<Cell, const char*> kNames[] = {
+      {Cell::Sand, "Sand"}, {Cell::Rope, "Rope"}, {Cell::Spike, "Spike"}, {Cell::SkyWall, "SkyWall"},
+      {Cell::Star, "Star"}, {Cell::Portal, "Portal"}, {Cell::Box, "BoxTrack"}, {Cell::WindBrick, "WindBrick"},
+      {Cell::WindSwitch, "WindSwitch"}, {Cell::Lift, "Lift"}, {Cell::LiftSwitch, "LiftSwitch"},
+      {Cell::Teleporter, "Teleporter"}, {Cell::Destination, "Destination"}, {Cell::FireflyTrigger, "FireflyTrigger"},
+      {Cell::Boss, "Boss"}, {Cell::BossPortal, "BossPortal"}, {Cell::TutorStep, "Step"}, {Cell::Grass, "Grass"}};
+  for (auto& [cell, name] : kNames)
+    if (cell == p.cell) return name + std::to_string(p.number);
+  return "Cell";
+}
+
+Json vec3(float x, float y, float z = 0) { return Json::array({x, y, z}); }
+
+std::string mapPath(const Placed* p) { return "Map/" + elementName(*p); }
+
+}  // namespace
+
+std::vector<BrickRun> brickRuns(const LevelFile& lv) {
+  std::vector<BrickRun> runs;
+  const int w = lv.width(), h = lv.height();
+  std::vector<std::vector<bool>> used(h, std::vector<bool>(w, false));
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w;) {
+      const char ch = lv.grid[r][c];
+      int end = c;
+      if (isSolid(ch))
+        while (end + 1 < w && lv.grid[r][end + 1] == ch) ++end;
+      if (isSolid(ch) && end > c) {
+        runs.push_back({solidCell(ch), c, r, end - c + 1, false});
+        for (int i = c; i <= end; ++i) used[r][i] = true;
+      }
+      c = end + 1;
+    }
+  for (int c = 0; c < w; ++c)
+    for (int r = 0; r < h;) {
+      const char ch = lv.grid[r][c];
+      if (!isSolid(ch) || used[r][c]) {
+        ++r;
+        continue;
+      }
+      int end = r;
+      while (end + 1 < h && lv.grid[end + 1][c] == ch && !used[end + 1][c]) ++end;
+      runs.push_back({solidCell(ch), c, r, end - r + 1, true});
+      r = end + 1;
+    }
+  return runs;
+}
+
+Json levelSceneJson(const LevelFile& lv) {
+  Json children = Json::array();
+  int runNumber = 0;
+  for (const BrickRun& run : brickRuns(lv)) {
+    // The run's object sits at the middle of the run, its cells' pictures as children.
+    const engine::Vec2 first = lv.cellCentre(run.column, run.row);
+    const float half = (run.length - 1) * 0.5f;
+    const engine::Vec2 mid = run.upright ? engine::Vec2(first.x, first.y - half) : engine::Vec2(first.x + half, first.y);
+    Json cells = Json::array();
+    for (int i = 0; i < run.length; ++i) {
+      const float off = i - half;
+      cells.push_back({{"name", "Cell" + std::to_string(i + 1)},
+                       {"position", run.upright ? vec3(0, -off) : vec3(off, 0)},
+                       {"components", Json::array({{{"type", "SpriteRenderer"}, {"sprite", solidSprite(run.cell)}}})}});
+    }
+    const float len = static_cast<float>(run.length);
+    children.push_back({{"name", solidName(run.cell) + std::to_string(++runNumber)},
+                        {"tag", solidTag(run.cell)},
+                        {"layer", "Brick"},
+                        {"position", vec3(mid.x, mid.y)},
+                        {"components", Json::array({{{"type", "BoxCollider"},
+                                                     {"size", run.upright ? vec3(1, len, 1) : vec3(len, 1, 1)}}})},
+                        {"children", cells}});
+    if (run.cell == Cell::Ice) children.back()["components"].push_back({{"type", "IceEvent"}});
+  }
+
+  Json ropes = Json::array();
+  Json windA = Json::array(), windB = Json::array(), switchA = Json::array(), switchB = Json::array();
+  std::vector<int> revealedStars;
+  for (const StepLink& s : lv.steps)
+    if (s.star) revealedStars.push_back(s.star);
+  Json player;
+  for (const Placed& p : lv.placed) {
+    const engine::Vec2 at = lv.cellCentre(p.column, p.row);
+    const LegendEntry* e = nullptr;
+    for (const LegendEntry& l : legend())
+      if (l.cell == p.cell) e = &l;
+    if (p.cell == Cell::LiftSpan || !e) continue;
+    if (p.cell == Cell::PlayerStart) {
+      player = {{"prefab", lv.floating ? "floating_player" : "player"},
+                {"name", lv.floating ? "FloatingPlayer" : "Player"},
+                {"position", vec3(at.x, at.y)}};
+      continue;
+    }
+    Json node = {{"prefab", e->prefab}, {"name", elementName(p)}, {"position", vec3(at.x, at.y)}};
+    switch (p.cell) {
+      case Cell::Rope: ropes.push_back(mapPath(&p)); break;
+      case Cell::Star:
+        if (std::find(revealedStars.begin(), revealedStars.end(), p.number) != revealedStars.end()) node["active"] = false;
+        break;
+      case Cell::Lift: {
+        // The lift root stands on the corner right of its lower left cell, its first platform
+        // at the bottom of that cell.
+        node["position"] = vec3(at.x + 0.5f, at.y + 2.5f);
+        Json switches = Json::array();
+        for (const LiftLink& l : lv.lifts)
+          if (l.lift == p.number)
+            for (int s : l.switches) switches.push_back(mapPath(lv.find(Cell::LiftSwitch, s)));
+        node["components"] = Json::array({{{"type", "LiftCtrl"}, {"switches", switches}}});
+        break;
+      }
+      case Cell::WindBrick: {
+        WindLink link{p.number, 'A', 0};
+        for (const WindLink& l : lv.winds)
+          if (l.brick == p.number) link = l;
+        node["rotation"] = vec3(0, 0, 90.0f * link.turns);
+        (link.group == 'A' ? windA : windB).push_back(mapPath(&p));
+        break;
+      }
+      case Cell::WindSwitch: {
+        // A switch belongs to the group of the wind bricks it is listed with; a switch with no
+        // group of its own follows the group of wind brick with its number, else A.
+        char group = 'A';
+        for (const WindLink& l : lv.winds)
+          if (l.brick == p.number) group = l.group;
+        node["components"] = Json::array({{{"type", "WindSwitch"}, {"isSwitchA", group == 'A'}}});
+        (group == 'A' ? switchA : switchB).push_back(mapPath(&p));
+        break;
+      }
+      case Cell::Teleporter:
+        for (const TeleportLink& l : lv.teleports)
+          if (l.teleporter == p.number)
+            node["components"] =
+                Json::array({{{"type", "Transport"}, {"destination", mapPath(lv.find(Cell::Destination, l.destination))}}});
+        break;
+      case Cell::FireflyTrigger:
+        node["components"] = Json::array({{{"type", "FireflyEvent"}, {"fireflies", "Map/Fireflies"}}});
+        break;
+      default: break;
+    }
+    children.push_back(node);
+  }
+  if (!lv.all(Cell::FireflyTrigger).empty()) children.push_back({{"prefab", "firefly_swarm"}, {"name", "Fireflies"}});
+  if (!windA.empty() || !windB.empty())
+    player["components"] = Json::array({{{"type", "WindSwitchManager"},
+                                         {"brickTypeA", windA}, {"brickTypeB", windB},
+                                         {"switchTypeA", switchA}, {"switchTypeB", switchB}}});
+  const bool tutorial = !lv.steps.empty();
+  if (tutorial) {
+    const Placed* start = lv.all(Cell::PlayerStart).front();
+    const engine::Vec2 at = lv.cellCentre(start->column, start->row);
+    children.push_back({{"prefab", "tutor_start"}, {"name", "TutorStart"}, {"position", vec3(at.x, at.y)}});
+  }
+  children.push_back(player);
+
+  Json map = {{"prefab", "level_root"},
+              {"components", Json::array({{{"type", "GravityCtrl"}, {"levelRotationEnabled", lv.rotation}},
+                                          {{"type", "RotateCtrl"}, {"ropeBrick", ropes}}})},
+              {"children", children}};
+  Json objects = Json::array({map, {{"prefab", "level_camera"}}, {{"prefab", "game_ui"}}, {{"prefab", "move_panels"}}});
+
+  if (tutorial) {
+    // Hints: one inactive text per step in a screen layer of their own, shown by TutorLevel.
+    std::vector<StepLink> steps = lv.steps;
+    std::sort(steps.begin(), steps.end(), [](const StepLink& a, const StepLink& b) { return a.step < b.step; });
+    Json hints = Json::array(), tutors = Json::array();
+    for (const StepLink& s : steps) {
+      const std::string name = "Hint" + std::to_string(s.step);
+      hints.push_back(
+          {{"name", name},
+           {"active", false},
+           {"components",
+            Json::array({{{"type", "RectTransform"}, {"anchorMin", {0.1, 0.7}}, {"anchorMax", {0.9, 0.9}}, {"sizeDelta", {0, 0}}},
+                         {{"type", "Text"}, {"fontSize", 28}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}},
+                         {{"type", "Localization"}, {"localTextID", s.hint}}})}});
+      Json tutor = {{"tutorUI", "TutorHints/" + name}, {"tutorObj", mapPath(lv.find(Cell::TutorStep, s.step))}};
+      if (s.star) tutor["star"] = mapPath(lv.find(Cell::Star, s.star));
+      tutors.push_back(tutor);
+    }
+    objects.push_back({{"name", "TutorHints"},
+                       {"components", Json::array({{{"type", "RectTransform"}}, {{"type", "Canvas"}, {"sortingOrder", 4}}})},
+                       {"children", hints}});
+    objects.push_back({{"prefab", "tutorial"}, {"components", Json::array({{{"type", "TutorLevel"}, {"tutors", tutors}}})}});
+  }
+  return {{"objects", objects}};
+}
+
+bool buildLevel(const LevelParse& parsed) {
+  if (!parsed.ok()) {
+    for (const LevelProblem& p : parsed.problems) engine::Log::error(p.text(parsed.level.file));
+    return false;
+  }
+  return engine::SceneFiles::loadJson(levelSceneJson(parsed.level), parsed.level.file);
+}
+
+bool loadLevelScene(const std::filesystem::path& file) { return buildLevel(loadLevelFile(file)); }
+
+}  // namespace game

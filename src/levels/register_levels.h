@@ -1,0 +1,9 @@
+#pragma once
+
+namespace game {
+
+/// Registers the level file format (".lvl") with the scene loader. Call once at program start,
+/// with the other registrations.
+void registerLevelsTypes();
+
+}  // namespace game

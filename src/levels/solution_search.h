@@ -1,0 +1,29 @@
+#pragma once
+// A designer's helper: searches the macro steps of solutions (walk to a column, jump, tilt, each
+// followed by "settle") in the real headless simulation, breadth first, and keeps the shortest
+// solution that reaches the portal with every star.
+#include <filesystem>
+#include <string>
+
+#include "levels/solution.h"
+
+namespace game {
+
+struct SearchOptions {
+  double budgetSeconds = 60;  // wall-clock time for the whole search
+  int maxMoves = 10;          // the longest solution tried, in moves
+};
+
+struct SearchResult {
+  bool found = false;
+  std::string text;  // the solution file's text when found
+  int runs = 0;      // simulations played
+  int states = 0;    // distinct resting states reached
+  double seconds = 0;
+};
+
+/// Searches a solution for `level`; each run uses a fresh save under `scratchDir`.
+SearchResult searchSolution(const std::filesystem::path& level, const SearchOptions& options,
+                            const std::filesystem::path& scratchDir);
+
+}  // namespace game

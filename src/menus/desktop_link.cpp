@@ -1,0 +1,39 @@
+#include "menus/desktop_link.h"
+
+#include "engine/platform/settings.h"
+#include "flow/ui_manager.h"
+
+namespace game {
+
+namespace {
+std::optional<bool>& fullscreenRequest() {
+  static std::optional<bool> request;
+  return request;
+}
+}  // namespace
+
+void DesktopLink::windowFocusLost() {
+  if (engine::World::exists()) engine::world().system<FocusPause>().pending = true;
+}
+
+void DesktopLink::requestFullscreen(bool on) { fullscreenRequest() = on; }
+
+std::optional<bool> DesktopLink::takeFullscreenRequest() { return std::exchange(fullscreenRequest(), std::nullopt); }
+
+bool DesktopLink::fullscreen() {
+  if (fullscreenRequest()) return *fullscreenRequest();
+  return engine::Settings::shared().getInt(kFullscreenKey, 0) != 0;
+}
+
+void FocusPause::step() {
+  if (!pending) return;
+  pending = false;
+  engine::World& w = engine::world();
+  // Levels are scenes 3 to N - 8; the menus, the intro and the logo have no pause.
+  const int b = w.activeSceneBuildIndex();
+  if (b < 3 || b > w.sceneCount() - 8 || UIManager::UIShown) return;
+  // The request itself, without the button sound: nobody pressed a button.
+  if (UIManager* ui = w.findObjectOfType<UIManager>()) ui->clickPause = true;
+}
+
+}  // namespace game

@@ -1,0 +1,107 @@
+#include "menus/key_bindings.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "engine/platform/settings.h"
+
+namespace game {
+
+namespace {
+using engine::Key;
+constexpr const char* kNames[] = {"WalkLeft", "WalkRight", "Jump", "TiltLeft", "TiltRight", "Pause"};
+static_assert(std::size(kNames) == KeyBindings::kActions, "one name per steering action");
+
+std::string encode(const KeyBindings::Keys& keys) {
+  std::string s;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i) s += ' ';
+    s += keys[i] ? std::string(engine::keyName(*keys[i])) : "-";
+  }
+  return s;
+}
+
+std::optional<KeyBindings::Keys> decode(const std::string& text) {
+  std::istringstream in(text);
+  KeyBindings::Keys keys;
+  std::string word;
+  for (auto& k : keys) {
+    if (!(in >> word)) return std::nullopt;
+    if (word == "-") continue;
+    const std::optional<Key> key = engine::keyFromName(word);
+    if (!key) return std::nullopt;
+    k = key;
+  }
+  if (in >> word) return std::nullopt;
+  return keys;
+}
+}  // namespace
+
+std::string_view KeyBindings::actionName(Action action) {
+  const int i = static_cast<int>(action);
+  return i >= 0 && i < kActions ? kNames[i] : "";
+}
+
+std::string KeyBindings::settingsKey(Action action) { return "Keys." + std::string(actionName(action)); }
+
+KeyBindings::Keys KeyBindings::defaults(Action action) {
+  switch (action) {
+    case Action::WalkLeft: return {Key::Left, Key::A};
+    case Action::WalkRight: return {Key::Right, Key::D};
+    case Action::Jump: return {Key::Space, Key::Up};
+    case Action::TiltLeft: return {Key::Q, std::nullopt};
+    case Action::TiltRight: return {Key::E, std::nullopt};
+    case Action::Pause: return {Key::Escape, std::nullopt};
+    case Action::Count: break;
+  }
+  return {};
+}
+
+KeyBindings::Keys KeyBindings::keysOf(Action action) { return keysOf(engine::Settings::shared(), action); }
+
+KeyBindings::Keys KeyBindings::keysOf(const engine::Settings& settings, Action action) {
+  const std::string key = settingsKey(action);
+  if (!settings.hasKey(key)) return defaults(action);
+  return decode(settings.getString(key)).value_or(defaults(action));
+}
+
+void KeyBindings::bind(Action action, int slot, std::optional<engine::Key> key) {
+  if (slot < 0 || slot >= kSlots || static_cast<int>(action) < 0 || static_cast<int>(action) >= kActions) return;
+  engine::Settings& settings = engine::Settings::shared();
+  if (key)
+    for (int a = 0; a < kActions; ++a) {
+      const Action other = static_cast<Action>(a);
+      Keys keys = keysOf(settings, other);
+      bool changed = false;
+      for (int s = 0; s < kSlots; ++s)
+        if (keys[static_cast<size_t>(s)] == key && !(other == action && s == slot)) {
+          keys[static_cast<size_t>(s)].reset();
+          changed = true;
+        }
+      if (changed) settings.setString(settingsKey(other), encode(keys));
+    }
+  Keys keys = keysOf(settings, action);
+  keys[static_cast<size_t>(slot)] = key;
+  settings.setString(settingsKey(action), encode(keys));
+}
+
+void KeyBindings::resetDefaults() {
+  engine::Settings& settings = engine::Settings::shared();
+  for (int a = 0; a < kActions; ++a) settings.deleteKey(settingsKey(static_cast<Action>(a)));
+}
+
+bool KeyBindings::held(Action action) {
+  for (const std::optional<Key>& k : keysOf(action))
+    if (k && engine::Input::getKey(*k)) return true;
+  return false;
+}
+
+std::string KeyBindings::displayName(std::optional<engine::Key> key) {
+  if (!key) return "-";
+  std::string name(engine::keyName(*key));
+  // "lshift" reads better as "LShift", "pageup" as "Pageup": the first letter up is enough.
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
+}
+
+}  // namespace game

@@ -1,0 +1,43 @@
+#include "menus/menu_config.h"
+
+#include "engine/content/resources.h"
+#include "engine/content/scene_file.h"
+#include "engine/core/log.h"
+#include "engine/platform/device_services.h"
+
+namespace game {
+
+namespace MenuConfig {
+
+std::string value(std::string_view member) {
+  const std::filesystem::path file = engine::Resources::contentRoot() / "config.json";
+  const std::string where = file.string() + ": ";
+  const std::optional<std::string> text = engine::Resources::readFile(file);
+  if (!text) {
+    engine::Log::once(engine::Log::Level::Warning, where + "cannot be read; the menus have no web addresses");
+    return "";
+  }
+  engine::Json config;
+  std::string error;
+  if (!engine::parseJsonText(*text, config, error) || !config.is_object()) {
+    engine::Log::once(engine::Log::Level::Warning, where + (error.empty() ? "not a JSON object" : error));
+    return "";
+  }
+  const auto it = config.find(member);
+  if (it == config.end() || !it->is_string()) {
+    engine::Log::once(engine::Log::Level::Warning,
+                      where + "\"" + std::string(member) + "\" is missing or not a string (a web address)");
+    return "";
+  }
+  return it->get<std::string>();
+}
+
+void open(std::string_view member) {
+  const std::string url = value(member);
+  if (url.empty()) return;
+  engine::DeviceServices::current().openUrl(url);
+}
+
+}  // namespace MenuConfig
+
+}  // namespace game

@@ -1,0 +1,271 @@
+#include "menus/menu_focus.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "menus/sound_list.h"
+#include "menus/sound_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kFrameMargin = 12.0f;  // canvas units the frame stands out around the element
+constexpr float kFrameWidth = 4.0f;
+const engine::Color kFrameColor{1.0f, 0.85f, 0.3f, 1.0f};
+
+template <class T>
+std::vector<T*> componentsAs(const engine::Object& o) {
+  std::vector<T*> r;
+  for (const auto& c : o.components())
+    if (!c->isDestroyed() && c->isActiveAndEnabled())
+      if (T* t = dynamic_cast<T*>(c.get())) r.push_back(t);
+  return r;
+}
+
+bool isElement(const engine::Object& o) {
+  if (!componentsAs<Focusable>(o).empty()) return true;
+  const engine::Button* b = o.getComponent<engine::Button>();
+  return b && b->isActiveAndEnabled() && b->isInteractable();
+}
+
+void collect(engine::Object& o, std::vector<engine::Object*>& out) {
+  for (engine::Object* child : o.children()) {
+    // A panel inside the panel is served on its own.
+    if (!child->activeInHierarchy() || child->getComponent<FocusPanel>()) continue;
+    if (isElement(*child)) out.push_back(child);
+    collect(*child, out);
+  }
+}
+
+bool centreOf(engine::Object& o, engine::Vec2& out) {
+  auto* rect = o.getComponent<engine::RectTransform>();
+  if (!rect) return false;
+  const auto corners = rect->screenCorners();
+  out = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+  return true;
+}
+
+engine::PointerEvent eventAt(engine::Object& o) {
+  engine::PointerEvent e;
+  e.pointerId = -2;  // not a finger (0 and up) nor the mouse (-1)
+  centreOf(o, e.position);
+  e.pressPosition = e.position;
+  e.hit = o;
+  e.press = o;
+  return e;
+}
+
+engine::Object& makeFrame(engine::Object& parent) {
+  engine::World& w = engine::world();
+  engine::Object& frame = w.createObject("FocusFrame", &parent);
+  auto* rect = frame.addComponent<engine::RectTransform>();
+  rect->anchorMin = engine::Vec2(0);
+  rect->anchorMax = engine::Vec2(1);
+  rect->sizeDelta = engine::Vec2(kFrameMargin);
+  // Four edges, so the element itself stays visible inside the frame.
+  const struct {
+    const char* name;
+    engine::Vec2 min, max, pivot, size;
+  } edges[] = {
+      {"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, kFrameWidth}},
+      {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, kFrameWidth}},
+      {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {kFrameWidth, 0}},
+      {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {kFrameWidth, 0}},
+  };
+  for (const auto& e : edges) {
+    engine::Object& edge = w.createObject(e.name, &frame);
+    auto* r = edge.addComponent<engine::RectTransform>();
+    r->anchorMin = e.min;
+    r->anchorMax = e.max;
+    r->pivot = e.pivot;
+    r->sizeDelta = e.size;
+    r->anchoredPosition = engine::Vec2(0);
+    auto* image = edge.addComponent<engine::Image>();
+    image->color = kFrameColor;
+    image->raycastTarget = false;
+  }
+  return frame;
+}
+
+}  // namespace
+
+void FocusPanel::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "first", first);
+  engine::field(v, "back", back);
+}
+
+void FocusPanel::awake() { engine::world().system<MenuFocus>().add(*this); }
+
+void MenuFocus::add(FocusPanel& panel) { panels_.push_back(&panel); }
+
+FocusPanel* MenuFocus::panelOnScreen() const {
+  FocusPanel* best = nullptr;
+  int bestOrder = std::numeric_limits<int>::min();
+  for (const engine::Ref<FocusPanel>& ref : panels_) {
+    FocusPanel* p = ref.get();
+    if (!p || !p->isActiveAndEnabled()) continue;
+    const engine::CanvasGroup::Effect effect = engine::CanvasGroup::effectAt(p->object());
+    if (!effect.interactable || !effect.blocksRaycasts || effect.alpha <= 0.0f) continue;
+    const engine::Canvas* canvas = engine::rootCanvasOf(p->object());
+    const int order = canvas ? canvas->sortingOrder : 0;
+    // Later panels are drawn over earlier ones of the same canvas order.
+    if (order >= bestOrder) {
+      best = p;
+      bestOrder = order;
+    }
+  }
+  return best;
+}
+
+std::vector<engine::Object*> MenuFocus::elementsOf(const FocusPanel& panel) {
+  std::vector<engine::Object*> r;
+  collect(panel.object(), r);
+  return r;
+}
+
+void MenuFocus::focus(FocusPanel& panel, engine::Object* element) {
+  if (panel.focused == element) return;
+  if (engine::Object* before = panel.focused.get())
+    for (Focusable* f : componentsAs<Focusable>(*before)) f->onBlur();
+  panel.focused = element;
+  if (!element) return;
+  for (Focusable* f : componentsAs<Focusable>(*element)) f->onFocus();
+}
+
+bool MenuFocus::move(int dx, int dy) {
+  FocusPanel* panel = panelOnScreen();
+  if (!panel) return false;
+  const std::vector<engine::Object*> elements = elementsOf(*panel);
+  engine::Object* from = panel->focused.get();
+  engine::Vec2 c;
+  if (!from || !centreOf(*from, c)) return false;
+  engine::Object* best = nullptr;
+  float bestScore = std::numeric_limits<float>::max();
+  for (engine::Object* e : elements) {
+    engine::Vec2 p;
+    if (e == from || !centreOf(*e, p)) continue;
+    const engine::Vec2 d = p - c;
+    const float along = d.x * static_cast<float>(dx) + d.y * static_cast<float>(dy);
+    if (along <= 0.5f) continue;
+    // Elements in line with the move come before nearer ones off to the side.
+    const float across = std::abs(d.x * static_cast<float>(dy) - d.y * static_cast<float>(dx));
+    const float score = along + 2.0f * across;
+    if (score < bestScore) {
+      bestScore = score;
+      best = e;
+    }
+  }
+  if (!best) return false;
+  focus(*panel, best);
+  // Elements with focus hooks of their own give their own feedback (the world strip's move sound).
+  if (componentsAs<Focusable>(*best).empty())
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(SoundList::sound_move);
+  return true;
+}
+
+void MenuFocus::press(engine::Object& element, bool asSubmit) {
+  if (asSubmit)
+    for (Focusable* f : componentsAs<Focusable>(element))
+      if (f->onSubmit()) return;
+  if (engine::Object* before = pressed_.get())
+    for (engine::PointerHandler* h : componentsAs<engine::PointerHandler>(*before)) h->onPointerUp(eventAt(*before));
+  const engine::PointerEvent e = eventAt(element);
+  for (engine::PointerHandler* h : componentsAs<engine::PointerHandler>(element)) h->onPointerDown(e);
+  pressed_ = element;
+  releaseIn_ = kPressFrames;
+  // The button's own checks apply: one that does not take input does nothing.
+  if (engine::Button* b = element.getComponent<engine::Button>()) b->onPointerClick(e);
+}
+
+int MenuFocus::heldDirection(int& dx, int& dy) const {
+  using engine::Input::getAxisRaw;
+  using engine::Input::getKey;
+  const float h = getAxisRaw(engine::InputAxis::Horizontal), v = getAxisRaw(engine::InputAxis::Vertical);
+  const int right = getKey(engine::Key::Right) || h > kStickThreshold;
+  const int left = getKey(engine::Key::Left) || h < -kStickThreshold;
+  const int up = getKey(engine::Key::Up) || v > kStickThreshold;
+  const int down = getKey(engine::Key::Down) || v < -kStickThreshold;
+  dx = right - left;
+  dy = up - down;
+  // One axis at a time: across first.
+  if (dx != 0) dy = 0;
+  return dx != 0 || dy != 0;
+}
+
+void MenuFocus::step() {
+  if (engine::Object* down = pressed_.get(); down && --releaseIn_ <= 0) {
+    for (engine::PointerHandler* h : componentsAs<engine::PointerHandler>(*down)) h->onPointerUp(eventAt(*down));
+    pressed_ = {};
+  }
+  std::erase_if(panels_, [](const engine::Ref<FocusPanel>& p) { return !p; });
+
+  int dx = 0, dy = 0;
+  const bool held = heldDirection(dx, dy);
+  const bool fresh = dx != lastDx_ || dy != lastDy_;
+  lastDx_ = dx;
+  lastDy_ = dy;
+
+  FocusPanel* panel = panelOnScreen();
+  if (!panel) {
+    showFrame(nullptr);
+    return;
+  }
+  const std::vector<engine::Object*> elements = elementsOf(*panel);
+  if (std::find(elements.begin(), elements.end(), panel->focused.get()) == elements.end()) {
+    engine::Object* initial = nullptr;
+    for (engine::Object* e : elements)
+      for (Focusable* f : componentsAs<Focusable>(*e))
+        if (!initial && f->wantsFirstFocus()) initial = e;
+    if (!initial && panel->first && std::find(elements.begin(), elements.end(), panel->first.get()) != elements.end())
+      initial = panel->first.get();
+    if (!initial && !elements.empty()) initial = elements.front();
+    panel->focused = {};
+    focus(*panel, initial);
+  }
+
+  if (!suspended) {
+    if (held) {
+      if (fresh) {
+        move(dx, dy);
+        repeatIn_ = kRepeatDelay;
+      } else if ((repeatIn_ -= engine::Time::unscaledDeltaTime()) <= 0.0f) {
+        move(dx, dy);
+        repeatIn_ = kRepeatInterval;
+      }
+    }
+    if (engine::Input::getButtonDown(engine::InputButton::Submit)) {
+      if (engine::Object* f = panel->focused.get()) press(*f, true);
+    } else if (engine::Input::getButtonDown(engine::InputButton::Cancel)) {
+      if (engine::Object* b = panel->back.get(); b && b->activeInHierarchy()) press(*b, false);
+    }
+  }
+  // A press may have started a hand-over or a load: show the frame where the focus is now.
+  panel = panelOnScreen();
+  showFrame(panel ? panel->focused.get() : nullptr);
+}
+
+void MenuFocus::showFrame(engine::Object* element) {
+  engine::Object* frame = frame_.get();
+  if (!element) {
+    if (frame) frame->setActive(false);
+    return;
+  }
+  if (!frame) {
+    frame = &makeFrame(*element);
+    frame_ = frame;
+  } else if (frame->parent() != element) {
+    frame->transform.setParent(element, false);
+  }
+  frame->setActive(true);
+}
+
+}  // namespace game

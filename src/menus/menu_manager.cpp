@@ -1,0 +1,39 @@
+#include "menus/menu_manager.h"
+
+#include "flow/save_data.h"
+#include "menus/menu_config.h"
+#include "menus/sound_list.h"
+#include "menus/sound_manager.h"
+
+namespace game {
+
+void MenuManager::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "uiMenu", uiMenu);
+  engine::field(v, "uiPrivacy", uiPrivacy);
+}
+
+void MenuManager::start() {
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(SoundList::music_main, true);
+  SaveData* save = engine::world().findObjectOfType<SaveData>();
+  // The agreement is not recorded: it shows on every visit until some level is completed.
+  if (save && save->GetCompleteLevel() == 0) {
+    if (uiPrivacy) uiPrivacy->setActive(true);
+    if (uiMenu) uiMenu->setActive(false);
+  }
+}
+
+void MenuManager::ReceiveMessage(const std::string& ui) {
+  // Copied: a receiver may change what `ui` refers to.
+  const std::string message = ui;
+  object().broadcastMessage(message);
+}
+
+void MenuManager::ShowBackground() {
+  if (engine::Object* background = object().findChild("Background")) background->sendMessage("Show");
+}
+
+void MenuManager::Click_PrivacyPolicy() { MenuConfig::open(MenuConfig::kPrivacyPolicy); }
+
+void MenuManager::Click_UserAgreement() { MenuConfig::open(MenuConfig::kUserAgreement); }
+
+}  // namespace game

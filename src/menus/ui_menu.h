@@ -1,0 +1,39 @@
+#pragma once
+// The main menu panel (tagged "UIMenu"): its title rises into place while it fades in each time
+// the panel is activated, and its buttons hand over to the credits, language and world
+// selection panels by the panel cross-fade.
+#include "engine/core/world.h"
+
+namespace engine {
+class Text;
+}
+
+namespace game {
+
+class UIMenu : public engine::Component {
+public:
+  /// The title's anchored height before and after its entrance, and the entrance's length.
+  static constexpr float kTitleStartY = 120.0f;
+  static constexpr float kTitleEndY = 200.0f;
+  static constexpr float kTitleTime = 1.0f;
+
+  engine::Ref<engine::Text> title;
+  bool showWorld = false;
+  bool showLanguage = false;
+  bool showCredits = false;
+  /// The cross-fade timer, seconds.
+  float showSpeed = 0;
+
+  void visitFields(engine::FieldVisitor& v) override;
+
+  void StartButton();
+  void CreditsButton();
+  void LanguageButton();
+
+protected:
+  void onEnable() override;
+  void start() override;
+  void update() override;
+};
+
+}  // namespace game

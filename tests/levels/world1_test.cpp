@@ -1,0 +1,43 @@
+// Every shipped level loads without problems and its solution, played headless from a fresh
+// save, reaches the portal with all of the level's stars.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/runner.h"
+#include "engine/content/resources.h"
+#include "engine/content/scene_file.h"
+#include "levels/level_run.h"
+
+namespace levels_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedLevelsTest : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override {
+    app::registerAllTypes();
+    engine::Resources::setContentRoot(QT_CONTENT_DIR);
+    engine::SceneFiles::clearCache();
+  }
+  fs::path scratch() const {
+    return fs::temp_directory_path() / ("qt-levels-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+  }
+};
+
+TEST_P(ShippedLevelsTest, SolutionReachesThePortalWithEveryStar) {
+  const fs::path level = game::levelFilePath(GetParam());
+  ASSERT_TRUE(fs::exists(level)) << level;
+  const game::LevelRunReport r = game::runSolution(level, game::solutionFilePath(level), scratch());
+  fs::remove_all(scratch());
+  EXPECT_TRUE(r.passed()) << r.json().dump() << "\n" << r.trail;
+  EXPECT_EQ(r.starsInLevel, 3);
+  EXPECT_EQ(r.deaths, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(World1, ShippedLevelsTest, ::testing::Range(1, 16));
+
+}  // namespace
+}  // namespace levels_test

@@ -1,0 +1,874 @@
+// The menus, headless: the panel cross-fade in both forms, the navigation base, the pressed
+// button and its sounds, the main menu with the agreement, the language panel, credits links,
+// remote and keyboard hints, and the desktop additions (keyboard and gamepad focus, the
+// options panel, the pause on focus loss), in the menu scene of content/ where it matters,
+// and the texts the menus use.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/content/resources.h"
+#include "engine/content/scene_file.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input_backend.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/device_services.h"
+#include "engine/platform/settings.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "flow/io_helper.h"
+#include "flow/save_data.h"
+#include "flow/ui_manager.h"
+#include "menus/button_base.h"
+#include "menus/button_sound.h"
+#include "menus/data.h"
+#include "menus/desktop_link.h"
+#include "menus/key_bindings.h"
+#include "menus/localization.h"
+#include "menus/menu_config.h"
+#include "menus/menu_focus.h"
+#include "menus/panel_fade.h"
+#include "menus/read_local_file.h"
+#include "menus/remote_or_keyboard.h"
+#include "menus/sound_manager.h"
+#include "menus/ui_base.h"
+#include "menus/language_pick.h"
+#include "menus/ui_language.h"
+#include "menus/ui_main.h"
+#include "flow/ui_world.h"
+#include "menus/ui_menu.h"
+#include "menus/ui_options.h"
+#include "player/character_status.h"
+
+using namespace engine;
+using game::FadeForm;
+using game::KeyBindings;
+using game::Level;
+using game::SaveData;
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSounds = fs::path(QT_TEST_DATA_DIR) / "menus" / "Resources";
+
+// The game's content with the sound clips the menus play, so that the recording backend hears
+// them (the shipped content has no sounds yet), and a configuration the test may replace.
+fs::path contentWithSounds(const fs::path& dir) {
+  const fs::path content(QT_CONTENT_DIR), c = dir / "content";
+  fs::create_directories(c / "Resources" / "Sounds");
+  fs::create_directories(c / "Resources" / "Musics");
+  for (const char* entry : {"build.json", "scenes", "prefabs", "anim", "levels", "art"})
+    if (fs::exists(content / entry)) fs::create_directory_symlink(content / entry, c / entry);
+  fs::copy_file(content / "config.json", c / "config.json");
+  fs::create_symlink(content / "Resources" / "Localization.xml", c / "Resources" / "Localization.xml");
+  for (const char* name : {"ButtonSound", "ButtonMove", "Cancel"})
+    fs::copy_file(kSounds / "Sounds" / "ButtonSound.wav", c / "Resources" / "Sounds" / (std::string(name) + ".wav"));
+  fs::copy_file(kSounds / "Musics" / "NewBGM.wav", c / "Resources" / "Musics" / "NewBGM.wav");
+  return c;
+}
+
+// A menu panel for tests: a UIBase that counts its steps.
+class ProbeMenu : public game::UIBase {
+public:
+  int plus = 0, minus = 0, submits = 0;
+  void SetHPlus() override { ++plus; }
+  void SetHMinus() override { ++minus; }
+  void SubmitButton() override {
+    ++submits;
+    UIBase::SubmitButton();
+  }
+};
+
+class Clicks : public Component {
+public:
+  int count = 0;
+  void Click() { ++count; }
+};
+
+class MenusTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app::registerAllTypes();
+    Registry::instance().add<ProbeMenu>("MenusTestProbeMenu").base<game::UIBase>();
+    Registry::instance().add<Clicks>("MenusTestClicks").op("Click", &Clicks::Click);
+    std::string tmpl = (fs::temp_directory_path() / "qt-menus-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    Resources::setContentRoot(contentWithSounds(dir));
+    AudioClip::clearCache();
+    ASSERT_TRUE(build.load(Resources::contentRoot() / "build.json"));
+    DataDir::set(dir);
+    Settings::resetShared();
+    DeviceServices::install(nullptr);
+    game::SoundManager::resetForNewWorld();
+    game::ReadLocalFile::_nowLocalType = game::Local::English;
+    game::RemoteOrKeyboard::isRemote = false;
+    game::UIManager::UIShown = false;
+    game::CharacterStatus::ResetLevelState();  // other tests may leave the player's input blocked
+    (void)game::DesktopLink::takeFullscreenRequest();
+    freshWorld();
+  }
+  // A new world (the one before it goes first: one world at a time).
+  void freshWorld() {
+    world.reset();
+    game::SoundManager::resetForNewWorld();
+    world = std::make_unique<World>();
+    SceneFiles::install(build);
+    input = &world->system<InputSystem>().install<ManualInputBackend>();
+  }
+  void TearDown() override {
+    world.reset();
+    game::SoundManager::resetForNewWorld();
+    Time::setTimeScale(1);
+    DeviceServices::install(nullptr);
+    AudioBackend::install(nullptr);
+    AudioClip::clearCache();
+    Resources::setContentRoot(QT_CONTENT_DIR);
+    DataDir::set({});
+    Settings::resetShared();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) world->step();
+  }
+  // Presses key `k` for one frame.
+  void press(Key k) {
+    input->setKey(k, true);
+    steps(1);
+    input->setKey(k, false);
+    steps(1);
+  }
+  int soundsOf(const std::string& clip) const {
+    int n = 0;
+    for (const auto& v : rec.voices()) n += v.clip == clip;
+    return n;
+  }
+
+  // The menu scene of content/ over a save file with `completed` records completed.
+  void openMenu(int completed = 0) {
+    std::vector<Level> levels(SaveData::kLevels);
+    for (int i = 0; i < completed; ++i) levels[static_cast<size_t>(i)].star = 1;
+    levels[0].select = true;
+    ASSERT_TRUE(game::IOHelper::SetData((dir / "GameData.sav").string(), levels));
+    SaveData::ensureOne();
+    ASSERT_TRUE(world->loadSceneNow(1));
+    steps(1);
+  }
+  // By path from a root, inactive objects included.
+  Object& find(const std::string& path) {
+    const size_t slash = path.find('/');
+    Object* o = world->find(path.substr(0, slash));
+    if (o && slash != std::string::npos) o = o->findChild(path.substr(slash + 1));
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
+  CanvasGroup& group(const std::string& path) { return *find(path).getComponent<CanvasGroup>(); }
+  std::string label(const std::string& path) { return find(path).getComponent<Text>()->text; }
+  game::FocusPanel* panelOnScreen() { return world->system<game::MenuFocus>().panelOnScreen(); }
+  std::string focused() {
+    game::FocusPanel* p = panelOnScreen();
+    return p && p->focused ? p->focused->path() : "";
+  }
+  // Steps until `done` holds (at most `limit` frames); returns the frames it took.
+  template <class F>
+  int stepUntil(F done, int limit = 400) {
+    int n = 0;
+    while (!done() && n < limit) {
+      steps(1);
+      ++n;
+    }
+    return n;
+  }
+
+  // A canvas with two panels tagged "PanelA" (shown) and "PanelB" (hidden), as the menus have.
+  Object& panel(const char* name, const char* tag, bool shown, Object& parent) {
+    Object& o = world->createObject(name, &parent);
+    o.tag = tag;
+    auto* r = o.addComponent<RectTransform>();
+    r->anchorMin = Vec2(0);
+    r->anchorMax = Vec2(1);
+    r->sizeDelta = Vec2(0);
+    auto* g = o.addComponent<CanvasGroup>();
+    g->alpha = shown ? 1.0f : 0.0f;
+    g->interactable = g->blocksRaycasts = shown;
+    o.addComponent(*Registry::instance().find("ShowNHide"));
+    return o;
+  }
+  Object& canvas() {
+    Object& c = world->createObject("Canvas");
+    c.addComponent<RectTransform>();
+    c.addComponent<Canvas>();
+    return c;
+  }
+
+  RecordingAudioBackend& rec = RecordingAudioBackend::installNew();
+  BuildList build;
+  fs::path dir;
+  std::unique_ptr<World> world;
+  ManualInputBackend* input = nullptr;
+};
+
+}  // namespace
+
+// ---- the panel cross-fade ----
+
+TEST_F(MenusTest, TheCrossFadeTakesAboutASecondEachWayInBothForms) {
+  for (FadeForm form : {FadeForm::First, FadeForm::Second}) {
+    SCOPED_TRACE(form == FadeForm::First ? "first form" : "second form");
+    freshWorld();
+    Object& root = canvas();
+    Object& a = panel("A", "PanelA", true, root);
+    Object& b = panel("B", "PanelB", false, root);
+    CanvasGroup& own = *a.getComponent<CanvasGroup>();
+    CanvasGroup& target = *b.getComponent<CanvasGroup>();
+    steps(1);
+    float showSpeed = Time::deltaTime();
+    bool flag = true;
+    int outAt = -1, interactiveAt = -1, hiddenAt = -1, frame = 0;
+    while (flag && frame < 300) {
+      steps(1);
+      ++frame;
+      game::PanelFadeStep(a, "PanelB", showSpeed, flag, form);
+      EXPECT_FALSE(own.interactable) << "not interactive from the first step";
+      if (outAt < 0 && own.alpha == 0) outAt = frame;
+      if (interactiveAt < 0 && target.interactable) interactiveAt = frame;
+      if (hiddenAt < 0 && !own.blocksRaycasts) hiddenAt = frame;
+      if (frame == 1) {
+        EXPECT_FLOAT_EQ(own.alpha, 1 - Time::deltaTime());
+      }
+    }
+    EXPECT_NEAR(outAt, 60, 1);
+    EXPECT_NEAR(frame, 124, 3) << "about one second out, one second in";
+    EXPECT_FLOAT_EQ(target.alpha, 1);
+    EXPECT_TRUE(target.interactable && target.blocksRaycasts) << "the target was sent Show";
+    EXPECT_LE(showSpeed, 0);
+    EXPECT_GT(showSpeed, -2 * Time::deltaTime()) << "the next hand-over starts at once";
+    if (form == FadeForm::Second) {
+      EXPECT_NEAR(interactiveAt, outAt + 33, 2) << "takes input once past alpha 0.5";
+      EXPECT_EQ(hiddenAt, outAt) << "hidden as soon as it is transparent";
+    } else {
+      EXPECT_EQ(interactiveAt, frame) << "takes input only when shown";
+      EXPECT_EQ(hiddenAt, frame) << "hidden at the end";
+    }
+  }
+}
+
+TEST_F(MenusTest, ACrossFadeToAShownPanelEndsAtOnceAndOneToAMissingTagDoesNotStart) {
+  Object& root = canvas();
+  Object& a = panel("A", "PanelA", true, root);
+  Object& b = panel("B", "PanelB", true, root);
+  steps(1);
+  float showSpeed = Time::deltaTime();
+  bool flag = true;
+  EXPECT_TRUE(game::PanelFadeStep(a, "PanelB", showSpeed, flag));
+  EXPECT_FALSE(flag);
+  EXPECT_TRUE(b.getComponent<CanvasGroup>()->interactable);
+
+  flag = true;
+  a.getComponent<CanvasGroup>()->interactable = true;
+  EXPECT_FALSE(game::PanelFadeStep(a, "NoSuchTag", showSpeed, flag));
+  EXPECT_TRUE(flag);
+  EXPECT_TRUE(a.getComponent<CanvasGroup>()->interactable);
+}
+
+// ---- the navigation base ----
+
+TEST_F(MenusTest, TheBaseStepsOnlyBeyondTheDeadZoneAndARefusedSubmitSwallowsCancel) {
+  Object& root = canvas();
+  Object& o = panel("Menu", "PanelA", true, root);
+  auto* menu = static_cast<ProbeMenu*>(o.addComponent(*Registry::instance().find("MenusTestProbeMenu")));
+  menu->buttons = {root, o};
+  steps(1);
+  EXPECT_EQ(menu->maxButton, 1);
+  EXPECT_FLOAT_EQ(menu->showSpeed, Time::deltaTime());
+
+  const struct {
+    float axis;
+    int plus, minus;
+  } cases[] = {{0.05f, 0, 0}, {-0.05f, 0, 0}, {0.06f, 1, 0}, {-0.5f, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("axis " + std::to_string(c.axis));
+    menu->plus = menu->minus = 0;
+    input->setAxis(InputAxis::Horizontal, c.axis);
+    steps(1);
+    EXPECT_EQ(menu->plus, c.plus);
+    EXPECT_EQ(menu->minus, c.minus);
+  }
+  input->setAxis(InputAxis::Horizontal, 0);
+
+  menu->canSubmit = false;
+  input->setKey(Key::Return, true);
+  input->setKey(Key::Escape, true);
+  steps(1);
+  input->setKey(Key::Return, false);
+  input->setKey(Key::Escape, false);
+  steps(1);
+  EXPECT_EQ(menu->submits, 0);
+  EXPECT_FALSE(menu->showMenu) << "the Cancel of that frame is ignored";
+  EXPECT_EQ(soundsOf("ButtonSound"), 0);
+
+  menu->canSubmit = true;
+  press(Key::Return);
+  EXPECT_EQ(menu->submits, 1);
+  EXPECT_TRUE(menu->showLS);
+  EXPECT_EQ(soundsOf("ButtonSound"), 1);
+  press(Key::Escape);
+  EXPECT_TRUE(menu->showMenu);
+
+  menu->showMenu = false;
+  o.getComponent<CanvasGroup>()->interactable = false;
+  press(Key::Escape);
+  EXPECT_FALSE(menu->showMenu) << "a panel that takes no input reads none";
+}
+
+TEST_F(MenusTest, APressedButtonShrinksOnUnscaledTimeAndSpringsBackWithItsSoundWhereverReleased) {
+  Object& root = canvas();
+  Object& o = world->createObject("Button", &root);
+  auto* rect = o.addComponent<RectTransform>();
+  rect->sizeDelta = Vec2(200, 100);
+  o.addComponent<Image>();
+  auto* clicks = static_cast<Clicks*>(o.addComponent(*Registry::instance().find("MenusTestClicks")));
+  auto* button = o.addComponent<game::ButtonBase>();
+  ButtonCall call;
+  call.target = o;
+  call.op = "Click";
+  button->onClick.push_back(call);
+  steps(1);
+  ASSERT_EQ(button->target.get(), &o);
+  const Vec2 centre(640, 360), outside(10, 10);
+
+  Time::setTimeScale(0);  // the feedback runs on unscaled time
+  input->setMouse(centre, true);
+  steps(7);
+  EXPECT_FLOAT_EQ(o.transform.localScale.x, game::ButtonBase::kPressedScale);
+  Time::setTimeScale(1);
+
+  // Released outside: no click, but the spring and the sound.
+  input->setMouse(outside, true);
+  steps(1);
+  input->setMouse(outside, false);
+  float highest = 0;
+  for (int i = 0; i < 24; ++i) {
+    steps(1);
+    highest = std::max(highest, o.transform.localScale.x);
+  }
+  EXPECT_GT(highest, 1.0f) << "springs past 1";
+  EXPECT_FLOAT_EQ(o.transform.localScale.x, 1.0f);
+  EXPECT_EQ(soundsOf("ButtonSound"), 1);
+  EXPECT_EQ(clicks->count, 0);
+
+  // A press during the spring starts from the scale reached.
+  input->setMouse(centre, true);
+  steps(1);
+  input->setMouse(centre, false);
+  steps(4);
+  const float during = o.transform.localScale.x;
+  input->setMouse(centre, true);
+  steps(1);
+  EXPECT_LT(std::abs(o.transform.localScale.x - during), 0.1f);
+  input->setMouse(centre, false);
+  steps(1);
+  EXPECT_EQ(clicks->count, 2);
+  EXPECT_EQ(soundsOf("ButtonSound"), 3);
+}
+
+TEST_F(MenusTest, ButtonSoundPlaysTheClipOfItsNumberOrTheOneItLastHeld) {
+  Object& o = world->createObject("Sounds");
+  auto* source = o.addComponent<AudioSource>();
+  source->playOnAwake = false;
+  auto* sounds = o.addComponent<game::ButtonSound>();
+  sounds->move = AudioClip::load("Sounds/ButtonMove");
+  sounds->confirm = AudioClip::load("Sounds/ButtonSound");
+  sounds->cancel = AudioClip::load("Sounds/Cancel");
+  steps(1);
+  const std::pair<int, const char*> cases[] = {{0, "ButtonMove"}, {1, "ButtonSound"}, {2, "Cancel"}, {5, "Cancel"}};
+  for (auto [number, clip] : cases) {
+    SCOPED_TRACE(number);
+    sounds->PlayBtnSound(number);
+    ASSERT_FALSE(rec.voices().empty());
+    EXPECT_EQ(rec.voices().back().clip, clip);
+  }
+}
+
+// ---- the main menu ----
+
+TEST_F(MenusTest, TheAgreementShowsOnEveryVisitUntilALevelIsCompleted) {
+  openMenu(0);
+  EXPECT_TRUE(find("Menu/Agreement").activeSelf());
+  EXPECT_FALSE(find("Menu/MainMenu").activeSelf());
+  EXPECT_EQ(soundsOf("NewBGM"), 1) << "the menu music";
+  // Agree, then come back to the menu: still no level completed.
+  find("Menu/Agreement").sendMessage("Click_AgreementYes");
+  steps(70);
+  ASSERT_TRUE(world->loadSceneNow(1));
+  steps(1);
+  EXPECT_TRUE(find("Menu/Agreement").activeSelf());
+  EXPECT_EQ(soundsOf("NewBGM"), 1) << "the music goes on";
+
+  freshWorld();
+  openMenu(1);
+  EXPECT_FALSE(find("Menu/Agreement").activeSelf());
+  EXPECT_TRUE(find("Menu/MainMenu").activeSelf());
+}
+
+TEST_F(MenusTest, APressOnTheAgreementLocksItAtOnceAndTheMenuRisesInHalfASecondLater) {
+  openMenu(0);
+  CanvasGroup& agreement = group("Menu/Agreement");
+  Object& main = find("Menu/MainMenu");
+  Text& title = *find("Menu/MainMenu/Title").getComponent<Text>();
+  auto* clicks = find("Menu/Agreement/Agree").getComponent<Button>();
+  clicks->onPointerClick({});
+  EXPECT_FALSE(agreement.interactable) << "at once";
+  EXPECT_FALSE(clicks->isInteractable()) << "no second press reaches it";
+  steps(30);
+  EXPECT_FALSE(find("Menu/Agreement").activeSelf());
+  EXPECT_TRUE(main.activeSelf());
+  CanvasGroup& menu = *main.getComponent<CanvasGroup>();
+  EXPECT_TRUE(menu.interactable) << "takes input while it fades in";
+  EXPECT_LT(menu.alpha, 0.1f);
+  EXPECT_LT(title.color.w, 0.1f);
+  EXPECT_NEAR(title.getComponent<RectTransform>()->anchoredPosition.y, game::UIMenu::kTitleStartY, 2);
+  steps(31);
+  EXPECT_FLOAT_EQ(menu.alpha, 1);
+  steps(30);
+  EXPECT_FLOAT_EQ(title.color.w, 1);
+  EXPECT_FLOAT_EQ(title.getComponent<RectTransform>()->anchoredPosition.y, game::UIMenu::kTitleEndY);
+
+  // Each activation starts the title over.
+  main.setActive(false);
+  main.setActive(true);
+  EXPECT_FLOAT_EQ(title.color.w, 0);
+  EXPECT_FLOAT_EQ(title.getComponent<RectTransform>()->anchoredPosition.y, game::UIMenu::kTitleStartY);
+}
+
+TEST_F(MenusTest, DisagreeingLeadsToQuittingOrBackToTheAgreement) {
+  openMenu(0);
+  Object& agreement = find("Menu/Agreement");
+  agreement.sendMessage("Click_AgreementNo");
+  steps(61);
+  EXPECT_FALSE(agreement.activeSelf());
+  EXPECT_FLOAT_EQ(group("Menu/Disagree").alpha, 1);
+  agreement.getComponent<game::UIMain>()->Click_DisagreePanelCancel();
+  steps(61);
+  EXPECT_TRUE(agreement.activeSelf());
+  EXPECT_FALSE(find("Menu/Disagree").activeSelf());
+  EXPECT_FALSE(DeviceServices::current().quitRequested());
+  agreement.getComponent<game::UIMain>()->Click_DisagreePanelConfirm();
+  EXPECT_TRUE(DeviceServices::current().quitRequested());
+}
+
+TEST_F(MenusTest, MainMenuButtonsHandOverToTheirPanelsAndEachComesBack) {
+  openMenu(1);
+  const struct {
+    const char* button;
+    const char* panel;
+    const char* back;
+  } cases[] = {{"Start", "Menu/Worlds", "Menu/Worlds/Back"},
+               {"Credits", "Menu/Credits", "Menu/Credits/Back"},
+               {"Language", "Menu/Language", "Menu/Language/Back"}};
+  CanvasGroup& main = group("Menu/MainMenu");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    find(std::string("Menu/MainMenu/") + c.button).getComponent<Button>()->invokeClick();
+    CanvasGroup& target = group(c.panel);
+    EXPECT_NEAR(stepUntil([&] { return target.alpha == 1; }), 125, 5) << "about 1 s out and 1 s in";
+    EXPECT_TRUE(target.interactable);
+    EXPECT_FLOAT_EQ(main.alpha, 0);
+    EXPECT_FALSE(main.blocksRaycasts);
+    find(c.back).getComponent<Button>()->invokeClick();
+    steps(1);
+    EXPECT_FALSE(target.interactable) << "the panel takes no press from the first step of its hand-over";
+    EXPECT_LT(stepUntil([&] { return main.alpha == 1 && main.interactable; }), 130);
+  }
+}
+
+TEST_F(MenusTest, TheFourLinksOpenTheConfiguredAddressesAndABadOneIsRefused) {
+  auto services = std::make_unique<RecordingServices>();
+  RecordingServices& rs = *services;
+  DeviceServices::install(std::move(services));
+  openMenu(1);
+  const nlohmann::json config = nlohmann::json::parse(std::ifstream(fs::path(QT_CONTENT_DIR) / "config.json"));
+  find("Menu").sendMessage("Click_PrivacyPolicy");
+  find("Menu").sendMessage("Click_UserAgreement");
+  find("Menu/Credits").sendMessage("Click_QQGroup");
+  find("Menu/Credits").sendMessage("Click_Steam");
+  ASSERT_EQ(rs.launched.size(), 4u);
+  const char* members[] = {"privacyPolicyUrl", "userAgreementUrl", "chatGroupUrl", "storePageUrl"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rs.launched[i].back(), config.at(members[i]).get<std::string>());
+
+  std::ofstream(Resources::contentRoot() / "config.json") << R"({"privacyPolicyUrl": "file:///etc/passwd"})";
+  LogCapture log;
+  find("Menu").sendMessage("Click_PrivacyPolicy");
+  find("Menu").sendMessage("Click_UserAgreement");
+  EXPECT_EQ(rs.launched.size(), 4u);
+  EXPECT_TRUE(log.contains("only http and https")) << log.text();
+  EXPECT_TRUE(log.contains("userAgreementUrl")) << log.text();
+}
+
+// ---- the language panel ----
+
+TEST_F(MenusTest, TheCurrentLanguagesButtonIsMarkedByItsExactName) {
+  struct Case {
+    game::Local current;
+    int selected;
+    bool marked;
+  };
+  // Buttons: "French" (with an e, never a language), "Franch", "English".
+  for (const Case& c : {Case{game::Local::Franch, 1, true}, Case{game::Local::English, 2, true}, Case{game::Local::German, 0, false}}) {
+    SCOPED_TRACE(std::string(game::localName(c.current)));
+    freshWorld();
+    game::ReadLocalFile::_nowLocalType = c.current;
+    Object& root = canvas();
+    Object& p = panel("Languages", "UISetting", true, root);
+    auto* ui = p.addComponent<game::UILanguage>();
+    ui->showSpeed = 0.5f;
+    for (const char* name : {"French", "Franch", "English"}) {
+      Object& marker = world->createObject(std::string(name) + "Marker", &p);
+      marker.setActive(false);
+      ui->langButtons.push_back({marker, name});
+    }
+    steps(1);
+    EXPECT_EQ(ui->selectLang, c.selected);
+    int markers = 0;
+    for (auto& b : ui->langButtons) markers += b._select->activeSelf();
+    EXPECT_EQ(markers, c.marked ? 1 : 0);
+    EXPECT_FLOAT_EQ(ui->showSpeed, c.marked ? 0.5f : Time::deltaTime());
+    // "Submit" applies the selected button's language; "French" names none: the sound only.
+    const int sounds = soundsOf("ButtonSound");
+    press(Key::Return);
+    EXPECT_EQ(soundsOf("ButtonSound"), sounds + 1);
+    const std::vector<game::Local> after = {c.current, game::Local::Franch, game::Local::English};
+    EXPECT_EQ(game::ReadLocalFile::_nowLocalType, c.marked ? after[static_cast<size_t>(c.selected)] : c.current);
+    EXPECT_EQ(Settings::shared().hasKey("LanguageID"), c.marked);
+    Settings::shared().deleteKey("LanguageID");
+  }
+}
+
+TEST_F(MenusTest, ChoosingALanguageByFocusMovesTheOneMarkerAndSubmitRefreshesEveryActiveText) {
+  game::ReadLocalFile::_nowLocalType = game::Local::English;
+  openMenu(1);
+  find("Menu/MainMenu/Language").getComponent<Button>()->invokeClick();
+  stepUntil([&] { return group("Menu/Language").alpha == 1; });
+  auto* ui = find("Menu/Language").getComponent<game::UILanguage>();
+  EXPECT_EQ(focused(), "Menu/Language/English") << "the focus starts on the current language";
+  auto markers = [&] {
+    std::string on;
+    for (auto& b : ui->langButtons)
+      if (b._select->activeSelf()) on += b._language + " ";
+    return on;
+  };
+  EXPECT_EQ(markers(), "English ");
+  // Two columns: English Chinese / TChinese Franch / Italian German / ...
+  press(Key::Down);
+  press(Key::Down);
+  press(Key::Right);
+  EXPECT_EQ(focused(), "Menu/Language/German");
+  EXPECT_EQ(markers(), "German ");
+  EXPECT_EQ(ui->selectLang, 5);
+  EXPECT_EQ(game::ReadLocalFile::_nowLocalType, game::Local::English) << "moving only selects";
+
+  const std::string hintBefore = label("Menu/Hints/Remote");
+  press(Key::Return);
+  EXPECT_EQ(game::ReadLocalFile::_nowLocalType, game::Local::German);
+  EXPECT_EQ(Settings::shared().getString("LanguageID"), "German");
+  EXPECT_EQ(label("Menu/MainMenu/Start/Label"), "Start");
+  EXPECT_EQ(label("Menu/MainMenu/Credits/Label"), "Mitwirkende") << "hidden panels follow";
+  EXPECT_EQ(label("Menu/Worlds/Title"), "Grüne Hügel");
+  EXPECT_EQ(label("Menu/Hints/Remote"), hintBefore) << "an inactive text keeps its text";
+
+  // A click applies the clicked button's language at once.
+  find("Menu/Language/Japanese").getComponent<game::LanguagePick>()->onPointerClick({});
+  EXPECT_EQ(game::ReadLocalFile::_nowLocalType, game::Local::Japanese);
+  EXPECT_EQ(markers(), "Japanese ");
+  EXPECT_EQ(focused(), "Menu/Language/Japanese");
+
+  // Leaving the buttons puts the selection back on the current language: Enter on the back
+  // button changes no language.
+  press(Key::Left);
+  EXPECT_EQ(markers(), "Korean ");
+  world->system<game::MenuFocus>().focus(*panelOnScreen(), &find("Menu/Language/Back"));
+  EXPECT_EQ(markers(), "Japanese ");
+  press(Key::Return);
+  EXPECT_TRUE(ui->showMenu);
+  EXPECT_EQ(game::ReadLocalFile::_nowLocalType, game::Local::Japanese);
+}
+
+TEST_F(MenusTest, TheLanguageComponentNotesOnlyAPlainChineseDesktop) {
+  const std::pair<SystemLanguage, bool> cases[] = {
+      {SystemLanguage::Chinese, true}, {SystemLanguage::ChineseSimplified, false}, {SystemLanguage::English, false}};
+  for (auto [language, noted] : cases) {
+    auto services = std::make_unique<RecordingServices>();
+    services->language = language;
+    DeviceServices::install(std::move(services));
+    LogCapture log;
+    world->createObject("Language").addComponent(*Registry::instance().find("Language"));
+    steps(1);
+    EXPECT_EQ(log.contains("Chinese"), noted) << static_cast<int>(language);
+  }
+}
+
+// ---- remote and keyboard hints ----
+
+TEST_F(MenusTest, HintsFollowTheDeviceUsedLastAndTheRemoteWinsATie) {
+  Object& both = world->createObject("Both");
+  Object& remote = world->createObject("Remote", &both);
+  Object& keyboard = world->createObject("Keyboard", &both);
+  Object& keysOnly = world->createObject("KeysOnly");
+  Object& onlyKeyboard = world->createObject("Keyboard", &keysOnly);
+  auto* hints = world->createObject("Hints").addComponent<game::RemoteOrKeyboard>();
+  hints->keyObject = {both, keysOnly};
+  steps(1);
+  auto shown = [&] {
+    return std::string(remote.activeSelf() ? "R" : "-") + (keyboard.activeSelf() ? "K" : "-") + (onlyKeyboard.activeSelf() ? "K" : "-");
+  };
+  EXPECT_EQ(shown(), "-KK") << "keyboard hints first";
+  input->setAxis(InputAxis::Remote, 0.01f);
+  steps(1);
+  EXPECT_EQ(shown(), "R--");
+  input->setAxis(InputAxis::Remote, 0);
+  input->setKey(Key::A, true);
+  steps(1);
+  EXPECT_EQ(shown(), "-KK");
+  input->setButton(InputButton::Remote, true);
+  steps(1);
+  EXPECT_EQ(shown(), "R--") << "both at once: the remote";
+  input->setButton(InputButton::Remote, false);
+  input->setKey(Key::A, false);
+  steps(2);
+  EXPECT_EQ(shown(), "R--") << "no input changes nothing";
+  EXPECT_TRUE(game::RemoteOrKeyboard::isRemote);
+}
+
+// ---- desktop: keyboard and gamepad focus ----
+
+TEST_F(MenusTest, ArrowsMoveAVisibleFocusAndEnterAndEscapePressLikeAPointer) {
+  openMenu(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Start");
+  Object* frame = find("Menu/MainMenu/Start").findChild("FocusFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->activeInHierarchy());
+  press(Key::Down);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
+  EXPECT_EQ(frame->parent()->path(), "Menu/MainMenu/Language") << "the frame follows";
+  input->setAxis(InputAxis::Vertical, -1);  // the stick
+  steps(1);
+  input->setAxis(InputAxis::Vertical, 0);
+  steps(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Options");
+  press(Key::Up);
+  press(Key::Up);
+  press(Key::Up);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Start") << "nothing above the first button";
+
+  // Held: repeats after a pause.
+  input->setKey(Key::Down, true);
+  steps(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
+  steps(20);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
+  steps(10);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Options");
+  input->setKey(Key::Down, false);
+  press(Key::Up);
+  press(Key::Up);
+
+  // Enter presses Start: the world selection comes, focused on the centred world.
+  press(Key::Return);
+  stepUntil([&] { return group("Menu/Worlds").alpha == 1; });
+  EXPECT_EQ(focused(), "Menu/Worlds/Strip/World0");
+  const int moves = soundsOf("ButtonMove");
+  press(Key::Right);
+  auto* worlds = find("Menu/Worlds").getComponent<game::UIWorld>();
+  EXPECT_EQ(worlds->worldSelected, 1) << "the strip follows the focus";
+  EXPECT_EQ(soundsOf("ButtonMove"), moves + 1) << "the strip's move sound, once";
+  steps(40);
+  press(Key::Return);
+  EXPECT_FALSE(worlds->showLS) << "world 1 is closed";
+  press(Key::Left);
+  steps(40);
+  press(Key::Return);
+  EXPECT_TRUE(worlds->showLS);
+  stepUntil([&] { return group("Menu/LevelSelect").alpha == 1; });
+  EXPECT_EQ(focused(), "Menu/LevelSelect/Level01");
+  press(Key::Right);
+  EXPECT_EQ(focused(), "Menu/LevelSelect/Level02") << "record 0 completed: level 2 is open";
+  press(Key::Right);
+  EXPECT_EQ(focused(), "Menu/LevelSelect/Level02") << "level 3 is locked";
+  // Escape goes back to the worlds, and from there to the main menu.
+  press(Key::Escape);
+  stepUntil([&] { return group("Menu/Worlds").alpha == 1; });
+  press(Key::Escape);
+  stepUntil([&] { return group("Menu/MainMenu").alpha == 1; });
+  EXPECT_EQ(focused(), "Menu/MainMenu/Start") << "the focus comes back where it was";
+}
+
+// ---- desktop: the options panel ----
+
+TEST_F(MenusTest, OptionsApplyVolumesAtOnceAndKeepRebindableKeysInTheSettings) {
+  openMenu(1);
+  game::SoundManager& sound = *game::SoundManager::Instance();
+  find("Menu/MainMenu/Options").getComponent<Button>()->invokeClick();
+  CanvasGroup& options = group("OptionsPanel");
+  EXPECT_NEAR(stepUntil([&] { return options.alpha == 1; }), 125, 5);
+  EXPECT_EQ(focused(), "OptionsPanel/Window/EffectsDown");
+  auto* ui = find("OptionsPanel").getComponent<game::UIOptions>();
+
+  ui->EffectDown();
+  ui->MusicDown();
+  ui->MusicDown();
+  EXPECT_FLOAT_EQ(game::Data::VolumeEffect(), 0.9f);
+  EXPECT_FLOAT_EQ(game::Data::VolumeMusic(), 0.6f);
+  EXPECT_FLOAT_EQ(sound.activeEffect->volume, 0.9f);
+  EXPECT_FLOAT_EQ(sound.activeBGM->volume, 0.6f);
+  EXPECT_EQ(label("OptionsPanel/Window/EffectsValue"), "90%");
+  for (int i = 0; i < 12; ++i) ui->EffectUp();
+  EXPECT_FLOAT_EQ(game::Data::VolumeEffect(), 1.0f);
+
+  EXPECT_EQ(label("OptionsPanel/Window/Fullscreen/Label"), "Off");
+  ui->ToggleFullscreen();
+  EXPECT_EQ(label("OptionsPanel/Window/Fullscreen/Label"), "On");
+  EXPECT_EQ(game::DesktopLink::takeFullscreenRequest(), std::optional<bool>(true));
+
+  // Rebind Jump's first key by pressing its button with Enter, then J: the Enter that started
+  // the capture is not taken as the key.
+  world->system<game::MenuFocus>().focus(*panelOnScreen(), &find("OptionsPanel/Window/Jump1"));
+  press(Key::Return);
+  EXPECT_EQ(ui->capturing, 4);
+  EXPECT_EQ(label("OptionsPanel/Window/Jump1/Label"), "Press a key");
+  press(Key::J);
+  EXPECT_EQ(ui->capturing, -1);
+  using A = KeyBindings::Action;
+  EXPECT_EQ(KeyBindings::keysOf(A::Jump), (KeyBindings::Keys{Key::J, Key::Up}));
+  EXPECT_EQ(Settings::shared().getString("Keys.Jump"), "j up");
+  EXPECT_EQ(label("OptionsPanel/Window/Jump1/Label"), "J");
+  // A key takes its place from where it was; Backspace empties a place; Escape cancels.
+  ui->Rebind(1);
+  press(Key::Up);
+  EXPECT_EQ(KeyBindings::keysOf(A::WalkLeft), (KeyBindings::Keys{Key::Left, Key::Up}));
+  EXPECT_EQ(KeyBindings::keysOf(A::Jump), (KeyBindings::Keys{Key::J, std::nullopt}));
+  ui->Rebind(0);
+  press(Key::Backspace);
+  EXPECT_EQ(KeyBindings::keysOf(A::WalkLeft), (KeyBindings::Keys{std::nullopt, Key::Up}));
+  ui->Rebind(10);
+  press(Key::Escape);
+  EXPECT_EQ(KeyBindings::keysOf(A::Pause), KeyBindings::defaults(A::Pause));
+  EXPECT_FLOAT_EQ(options.alpha, 1) << "the Escape of a capture does not go back";
+  // The store survives a restart; Defaults brings every action back.
+  Settings::resetShared();
+  EXPECT_EQ(KeyBindings::keysOf(A::WalkLeft), (KeyBindings::Keys{std::nullopt, Key::Up}));
+  ui->ResetKeys();
+  for (int a = 0; a < KeyBindings::kActions; ++a)
+    EXPECT_EQ(KeyBindings::keysOf(static_cast<A>(a)), KeyBindings::defaults(static_cast<A>(a)));
+  Settings::shared().setString("Keys.Jump", "space nosuchkey");
+  EXPECT_EQ(KeyBindings::keysOf(A::Jump), KeyBindings::defaults(A::Jump)) << "a damaged value gives the defaults";
+
+  press(Key::Escape);
+  EXPECT_NEAR(stepUntil([&] { return group("Menu/MainMenu").alpha == 1; }), 125, 5);
+  EXPECT_FLOAT_EQ(options.alpha, 0);
+}
+
+TEST_F(MenusTest, OverThePauseMenuTheOptionsLeaveItOnScreenAndHandBackToIt) {
+  Object& root = canvas();
+  Object& pause = panel("Pause", "Untagged", true, root);
+  auto* opener = pause.addComponent<game::OptionsOpener>();
+  opener->overlay = true;
+  ASSERT_NE(SceneFiles::instantiatePrefab("menu_options"), nullptr);
+  steps(1);
+  CanvasGroup& own = *pause.getComponent<CanvasGroup>();
+  CanvasGroup& options = *world->findWithTag("UIOptions")->getComponent<CanvasGroup>();
+  opener->OptionsButton();
+  const int in = stepUntil([&] { return options.alpha == 1 && !opener->showOptions; });
+  EXPECT_NEAR(in, 61, 2);
+  EXPECT_FLOAT_EQ(own.alpha, 1) << "the pause menu stays on screen";
+  EXPECT_FALSE(own.interactable);
+  world->findWithTag("UIOptions")->getComponent<game::UIOptions>()->BackButton();
+  const int out = stepUntil([&] { return own.interactable; });
+  EXPECT_NEAR(out, 61, 2);
+  EXPECT_FLOAT_EQ(options.alpha, 0);
+  EXPECT_FLOAT_EQ(own.alpha, 1);
+}
+
+// ---- desktop: pause on focus loss ----
+
+TEST_F(MenusTest, LosingTheWindowFocusPausesALevelButNotTheMenu) {
+  openMenu(1);
+  game::DesktopLink::windowFocusLost();
+  steps(2);
+  EXPECT_EQ(world->findObjectOfType<game::UIManager>(), nullptr);
+
+  // A level slot that holds a plain scene (the level format is not what is tested here).
+  BuildList levels;
+  for (int i = 0; i < build.count(); ++i) levels.add(i == 3 ? "scenes/spare.json" : build.scene(i));
+  SceneFiles::install(levels);
+  ASSERT_TRUE(world->loadSceneNow(3));
+  ASSERT_TRUE(world->loadSceneNow(world->sceneCount() - 1, true));
+  steps(2);
+  auto* ui = world->findObjectOfType<game::UIManager>();
+  ASSERT_NE(ui, nullptr) << "the shared scene brings the in-level menus";
+  EXPECT_FALSE(game::UIManager::UIShown);
+  game::DesktopLink::windowFocusLost();
+  steps(3);
+  EXPECT_TRUE(game::UIManager::UIShown) << "the pause menu opened";
+  EXPECT_FALSE(ui->clickPause);
+  // Already paused: another loss asks for nothing more.
+  game::DesktopLink::windowFocusLost();
+  steps(1);
+  EXPECT_FALSE(ui->clickPause);
+}
+
+// ---- texts ----
+
+TEST_F(MenusTest, EveryTextIdOfTheMenusHasItsTwelveTexts) {
+  std::set<std::string> ids = {"UI_MENU_ON", "UI_MENU_OFF", "UI_MENU_PRESS_KEY"};  // set by the options panel
+  for (const std::string& id : game::UIWorld().worldNames) ids.insert(id);
+  // Every "localTextID" of the menu scene and the menu prefabs.
+  std::vector<fs::path> files = {fs::path(QT_CONTENT_DIR) / "scenes" / "menu.json"};
+  for (const auto& e : fs::directory_iterator(fs::path(QT_CONTENT_DIR) / "prefabs"))
+    if (e.path().filename().string().starts_with("menu_")) files.push_back(e.path());
+  for (const fs::path& file : files) {
+    Json scene;
+    std::string error;
+    ASSERT_TRUE(parseJsonText(*Resources::readFile(file), scene, error)) << file << ": " << error;
+    std::vector<const Json*> stack{&scene};
+    while (!stack.empty()) {
+      const Json* j = stack.back();
+      stack.pop_back();
+      if (j->is_object()) {
+        if (auto it = j->find("localTextID"); it != j->end() && !it->get<std::string>().empty()) ids.insert(it->get<std::string>());
+        for (const auto& [key, value] : j->items()) stack.push_back(&value);
+      } else if (j->is_array()) {
+        for (const Json& value : *j) stack.push_back(&value);
+      }
+    }
+  }
+  EXPECT_GT(ids.size(), 40u);
+  const game::Local languages[] = {game::Local::English, game::Local::Chinese,  game::Local::TChinese, game::Local::Franch,
+                                   game::Local::Italian, game::Local::German,   game::Local::Spanish,  game::Local::Russian,
+                                   game::Local::Polish,  game::Local::Portuguese, game::Local::Korean, game::Local::Japanese};
+  for (const std::string& id : ids)
+    for (game::Local language : languages) {
+      game::ReadLocalFile::_nowLocalType = language;
+      const game::ReadLocalFile::Lookup found = game::ReadLocalFile::GetLocalText(id);
+      ASSERT_FALSE(found.failed);
+      EXPECT_TRUE(found.text && !found.text->empty()) << id << " in " << game::localName(language);
+    }
+}
