@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flow/ui_manager.h"
+#include "menus/key_bindings.h"
 #include "player/move_panel_manager.h"
 #include "player/virtual_tilt.h"
 
@@ -17,19 +18,10 @@ using A = DesktopSteering::Action;
 using S = DesktopSteering::Binding::Source;
 constexpr float kAxis = DesktopSteering::kAxisThreshold;
 
+// The keys of each action are the player's choice (KeyBindings, kept in the settings store); the
+// gamepad's buttons arrive as keys too (A as space, the shoulders as Q and E, Start as escape,
+// the d-pad as the arrows). Its stick arrives as the Horizontal axis and is bound here.
 const DesktopSteering::Binding kBindings[] = {
-    {A::WalkLeft, S::Key, static_cast<int>(Key::Left)},
-    {A::WalkLeft, S::Key, static_cast<int>(Key::A)},
-    {A::WalkRight, S::Key, static_cast<int>(Key::Right)},
-    {A::WalkRight, S::Key, static_cast<int>(Key::D)},
-    {A::Jump, S::Key, static_cast<int>(Key::Space)},
-    {A::Jump, S::Key, static_cast<int>(Key::Up)},
-    {A::Jump, S::Key, static_cast<int>(Key::W)},
-    {A::TiltLeft, S::Key, static_cast<int>(Key::Q)},
-    {A::TiltRight, S::Key, static_cast<int>(Key::E)},
-    {A::Pause, S::Key, static_cast<int>(Key::Escape)},
-    // A gamepad's buttons arrive as keys (A as space, the shoulders as Q and E, Start as
-    // escape, the d-pad as the arrows); its stick arrives as the Horizontal axis.
     {A::WalkLeft, S::AxisBelow, static_cast<int>(InputAxis::Horizontal), kAxis},
     {A::WalkRight, S::AxisAbove, static_cast<int>(InputAxis::Horizontal), kAxis},
 };
@@ -49,6 +41,7 @@ bool bindingHeld(const DesktopSteering::Binding& b) {
 std::span<const DesktopSteering::Binding> DesktopSteering::bindings() { return kBindings; }
 
 bool DesktopSteering::held(Action action) {
+  if (KeyBindings::held(action)) return true;
   for (const Binding& b : kBindings)
     if (b.action == action && bindingHeld(b)) return true;
   return false;

@@ -30,9 +30,9 @@ public:
   /// An analog axis past this much counts as held.
   static constexpr float kAxisThreshold = 0.5f;
 
-  /// The bindings of every action, keys first.
+  /// The fixed bindings beside the player's keys: the gamepad stick.
   static std::span<const Binding> bindings();
-  /// Whether any binding of `action` is held this frame.
+  /// Whether one of the action's keys (KeyBindings) or a fixed binding is held this frame.
   static bool held(Action action);
 
 protected:

@@ -64,7 +64,7 @@ TEST_F(DesktopSteeringTest, KeysLeaveATouchDragAloneAndJumpKeysRequestAJump) {
   m.moveDir = -1;  // a drag in progress
   step(3);
   EXPECT_EQ(m.moveDir, -1) << "no key changed, so the drag's direction stands";
-  for (Key k : {Key::Space, Key::Up, Key::W}) {
+  for (Key k : {Key::Space, Key::Up}) {
     m.jump = false;
     input->setKey(k, true);
     step();
