@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/front_end.h"
 #include "app/runner.h"
 
 namespace app {
@@ -12,27 +13,57 @@ int run(int argc, char** argv) {
   cli.set_version_flag("--version", "quarterturn 0.1.0");
   RunOptions o;
   uint64_t seed = 0;
+  std::string size;
   cli.add_flag("--headless", o.headless, "Run the frame loop with no window and no sound device, as fast as it can");
-  cli.add_option("--scene", o.scene, "Start in the scene with this build index (default 0)")->check(CLI::NonNegativeNumber);
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-  cli.add_option("--input", o.input, "Feed a scripted input timeline (see docs/input-scripts.md)")->check(CLI::ExistingFile);
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random source (default 0)");
-  cli.add_option("--report", o.report, "Write a JSON report at exit to FILE, or - for standard output");
-  cli.add_option("--dump", o.dump, "Write every object with its components' fields as JSON to FILE, or -");
-  cli.add_option("--data-dir", o.dataDir, "Folder for the save file and settings (default $XDG_DATA_HOME/quarterturn)");
-  cli.add_option("--content", o.content, "Folder holding the game's content (default: found next to the program)");
+  cli.add_option("--scene", o.scene, "Start in the scene with this build index (default 0)")->type_name("N")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", o.frames, "Stop after this many frames")->type_name("N")->check(CLI::NonNegativeNumber);
+  cli.add_option("--input", o.input, "Feed a scripted input timeline (see docs/input-scripts.md)")->type_name("FILE")->check(CLI::ExistingFile);
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random source (default 0)")->type_name("N");
+  cli.add_option("--report", o.report, "Write a JSON report at exit to FILE, or - for standard output")->type_name("FILE");
+  cli.add_option("--dump", o.dump, "Write every object with its components' fields as JSON to FILE, or -")->type_name("FILE");
+  cli.add_option("--data-dir", o.dataDir, "Folder for the save file and settings (default $XDG_DATA_HOME/quarterturn)")->type_name("DIR");
+  cli.add_option("--content", o.content, "Folder holding the game's content (default: found next to the program)")->type_name("DIR");
+  bool fullscreen = false, windowed = false;
+  auto* fullFlag = cli.add_flag("--fullscreen", fullscreen, "Start in the full screen (F11 or Alt+Enter switches)");
+  auto* windowFlag = cli.add_flag("--windowed", windowed, "Start in a window (the default; the last choice is remembered)");
+  fullFlag->excludes(windowFlag);
+  cli.add_option("--size", size, "Window size, or the screenshot's, in pixels as WxH (default 1280x720)")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            int w = 0, h = 0;
+            return parseSize(s, w, h) ? std::string() : "expected WxH, each from 64 to 16384, such as 1920x1080";
+          },
+          ""))
+      ->type_name("WxH");
+  cli.add_option("--screenshot", o.screenshot,
+                 "Draw without a window and write the frame after --frames N (default 1) to FILE as PNG; needs no display")
+      ->type_name("FILE");
+  cli.add_option("--level", o.level, "Start level N (1 to 90) directly, with its shared and art scenes")
+      ->type_name("N")
+      ->check(CLI::Range(1, 90));
+  cli.add_option("--level-file", o.levelFile, "Play this level file (docs/levels.md) in place of the level it names")
+      ->type_name("PATH")
+      ->check(CLI::ExistingFile);
+  std::string verify;
+  auto* verifyOpt = cli.add_option("--verify", verify,
+                                   "Play the shipped solutions of LEVELS (\"1-15\", \"3,7\"; none: every level) "
+                                   "headless and report each; fails unless all reach the portal with all stars")
+                        ->type_name("LEVELS")
+                        ->expected(0, 1);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
   if (*seedOpt) o.seed = seed;
-  if (!o.headless) {
-    std::cerr << "quarterturn: this build has no window front end yet; running headless (--headless)\n";
-    if (o.frames < 0) o.frames = 600;
-    if (o.report.empty()) o.report = "-";
-  }
-  return runHeadless(o, argc > 0 ? argv[0] : nullptr);
+  if (fullscreen) o.fullscreen = true;
+  if (windowed) o.fullscreen = false;
+  if (!size.empty()) parseSize(size, o.width, o.height);
+  const char* argv0 = argc > 0 ? argv[0] : nullptr;
+  if (*verifyOpt) return runVerify(verify, o, argv0);
+  if (!o.screenshot.empty()) return runScreenshot(o, argv0);
+  if (o.headless) return runHeadless(o, argv0);
+  return runWindowed(o, argv0);
 }
 
 }  // namespace app

@@ -1,11 +1,13 @@
 #include "app/runner.h"
 
 #include <fstream>
+#include <unistd.h>
 #include <iostream>
 #include <memory>
 #include <vector>
 
 #include "app/game_types.h"
+#include "levels/level_run.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/content/state_dump.h"
@@ -21,6 +23,9 @@
 #ifndef QT_SOURCE_CONTENT_DIR
 #define QT_SOURCE_CONTENT_DIR "content"
 #endif
+#ifndef QT_INSTALLED_CONTENT_REL
+#define QT_INSTALLED_CONTENT_REL "../share/quarterturn"
+#endif
 
 namespace app {
 namespace fs = std::filesystem;
@@ -31,7 +36,7 @@ fs::path findContentDir(const std::string& overrideDir, const char* argv0) {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = fs::absolute(argv0, ec);
   if (!exe.empty()) {
-    const fs::path installed = exe.parent_path().parent_path() / "share" / "quarterturn";
+    const fs::path installed = (exe.parent_path() / QT_INSTALLED_CONTENT_REL).lexically_normal();
     if (fs::is_regular_file(installed / "build.json", ec)) return installed;
     const fs::path beside = exe.parent_path() / "content";
     if (fs::is_regular_file(beside / "build.json", ec)) return beside;
@@ -65,67 +70,146 @@ bool writeJson(const std::string& target, const engine::Json& j, const char* wha
 
 }  // namespace
 
-int runHeadless(const RunOptions& o, const char* argv0) {
+// The input script, with the screen size fixed by the front end when it has set one.
+class Session::ScriptInput final : public engine::InputBackend {
+public:
+  explicit ScriptInput(engine::InputScript script) : script(std::move(script)) {}
+  void fill(engine::InputFrame& frame) override {
+    script.fill(frame);
+    if (width > 0) {
+      frame.screenWidth = width;
+      frame.screenHeight = height;
+    }
+  }
+  engine::ScriptedInputBackend script;
+  int width = 0, height = 0;
+};
+
+void Session::setScreenSize(int width, int height) {
+  if (!scriptInput_) return;
+  scriptInput_->width = width;
+  scriptInput_->height = height;
+}
+
+std::unique_ptr<Session> Session::start(const RunOptions& o, const char* argv0, int& exitCode) {
+  exitCode = 0;
   registerAllTypes();
   engine::Resources::setContentRoot(findContentDir(o.content, argv0));
   engine::BuildList build;
-  if (!build.load(engine::Resources::contentRoot() / "build.json")) return 1;
+  if (!build.load(engine::Resources::contentRoot() / "build.json")) {
+    exitCode = 1;
+    return nullptr;
+  }
   if (o.scene < 0 || o.scene >= build.count()) {
     engine::Log::error("--scene " + std::to_string(o.scene) + ": the build has scenes 0 to " + std::to_string(build.count() - 1));
-    return 2;
+    exitCode = 2;
+    return nullptr;
   }
   engine::Random::seed(o.seed.value_or(0));
   // The data folder is fixed before anything reads the settings or the save file.
   engine::DataDir::set(o.dataDir);
   engine::Settings::resetShared();
 
-  engine::World world;
-  engine::SceneFiles::install(build);
+  if (o.level != 0 && (o.level < 1 || o.level > game::kLevelCount)) {
+    engine::Log::error("--level " + std::to_string(o.level) + ": levels are numbered 1 to " +
+                       std::to_string(game::kLevelCount));
+    exitCode = 2;
+    return nullptr;
+  }
+
+  std::unique_ptr<Session> s(new Session());
+  s->options_ = o;
+  s->world_ = std::make_unique<engine::World>();
+  int levelScene = o.level != 0 ? game::levelBuildIndex(o.level) : -1;
+  if (!o.levelFile.empty()) {
+    levelScene = game::installLevelFile(build, o.levelFile);
+    if (levelScene < 0) {
+      exitCode = 2;
+      return nullptr;
+    }
+  } else {
+    engine::SceneFiles::install(build);
+  }
   // A script with bad lines still plays its good ones (each bad line is logged with its file and
   // line); the run then ends with a failing exit code so a broken solution is not taken as passed.
-  engine::ScriptedInputBackend* script = nullptr;
-  std::vector<std::string> inputErrors;
   if (!o.input.empty()) {
     engine::InputScript parsed = engine::InputScript::load(o.input);
-    inputErrors = parsed.errors();
-    script = &world.system<engine::InputSystem>().install<engine::ScriptedInputBackend>(std::move(parsed));
+    s->inputErrors_ = parsed.errors();
+    s->scriptInput_ = &s->world_->system<engine::InputSystem>().install<ScriptInput>(std::move(parsed));
+    s->script_ = &s->scriptInput_->script;
   }
-  world.loadScene(o.scene);
+  startGame();
+  if (levelScene >= 0) game::requestLevelLoad(levelScene);
+  else s->world_->loadScene(o.scene);
+  return s;
+}
 
-  std::string stopReason = "frames";
-  int64_t frames = 0;
-  while (o.frames < 0 || frames < o.frames) {
-    world.step();
-    ++frames;
-    if (script && script->ended()) {
-      stopReason = "input ended";
-      break;
-    }
-    if (engine::DeviceServices::current().quitRequested()) {
-      stopReason = "quit";
-      break;
-    }
-    if (o.frames < 0 && frames >= kUnboundedFrameLimit) {
-      stopReason = "frame limit";
-      break;
-    }
+Session::~Session() = default;
+
+bool Session::step() {
+  if (!stopReason_.empty()) return false;
+  if (options_.frames >= 0 && frames_ >= options_.frames) {
+    stopReason_ = "frames";
+    return false;
   }
+  world_->step();
+  ++frames_;
+  if (script_ && script_->ended()) {
+    stopReason_ = "input ended";
+  } else if (engine::DeviceServices::current().quitRequested()) {
+    stopReason_ = "quit";
+  } else if (options_.frames >= 0 && frames_ >= options_.frames) {
+    stopReason_ = "frames";
+  } else if (options_.headless && options_.frames < 0 && frames_ >= kUnboundedFrameLimit) {
+    stopReason_ = "frame limit";
+  }
+  return stopReason_.empty();
+}
 
+int Session::finish() {
   bool ok = true;
-  if (!o.report.empty()) {
+  if (!options_.report.empty()) {
     engine::Json loaded = engine::Json::array();
-    for (const engine::LoadedScene& s : world.loadedScenes()) loaded.push_back(s.buildIndex);
-    engine::Json report = {{"frames", frames},
-                           {"activeScene", world.activeSceneBuildIndex()},
+    for (const engine::LoadedScene& s : world_->loadedScenes()) loaded.push_back(s.buildIndex);
+    engine::Json report = {{"frames", frames_},
+                           {"activeScene", world_->activeSceneBuildIndex()},
                            {"loadedScenes", loaded},
-                           {"stopReason", stopReason},
-                           {"objects", world.objectCount()}};
-    if (!inputErrors.empty()) report["inputErrors"] = inputErrors;
-    ok &= writeJson(o.report, report, "report");
+                           {"stopReason", stopReason_.empty() ? std::string("frames") : stopReason_},
+                           {"objects", world_->objectCount()}};
+    if (!inputErrors_.empty()) report["inputErrors"] = inputErrors_;
+    for (auto it = extras_.begin(); it != extras_.end(); ++it) report[it.key()] = it.value();
+    ok &= writeJson(options_.report, report, "report");
   }
-  if (!o.dump.empty()) ok &= writeJson(o.dump, engine::dumpWorld(), "state dump");
+  if (!options_.dump.empty()) ok &= writeJson(options_.dump, engine::dumpWorld(), "state dump");
   if (!ok) return 1;
-  return inputErrors.empty() ? 0 : 2;
+  return inputErrors_.empty() ? 0 : 2;
+}
+
+int runHeadless(const RunOptions& o, const char* argv0) {
+  int exitCode = 0;
+  std::unique_ptr<Session> session = Session::start(o, argv0, exitCode);
+  if (!session) return exitCode;
+  while (session->step()) {
+  }
+  return session->finish();
+}
+
+int runVerify(const std::string& levels, const RunOptions& o, const char* argv0) {
+  std::vector<int> numbers;
+  std::string error;
+  if (!game::parseLevelList(levels, numbers, error)) {
+    engine::Log::error("--verify " + levels + ": " + error);
+    return 2;
+  }
+  registerAllTypes();
+  engine::Resources::setContentRoot(findContentDir(o.content, argv0));
+  engine::Random::seed(o.seed.value_or(0));
+  // Every solution plays from a fresh save in a scratch folder; the player's data is not touched.
+  std::error_code ec;
+  const fs::path scratch = fs::temp_directory_path(ec) / ("quarterturn-verify-" + std::to_string(::getpid()));
+  const int result = game::verifyLevels(numbers, scratch, std::cout);
+  fs::remove_all(scratch, ec);
+  return result;
 }
 
 }  // namespace app

@@ -1,10 +1,20 @@
 #pragma once
 // Starting a run: the content folder, the registries, the build list and the first scene, and
-// the headless frame loop with its report and state dump.
+// the headless frame loop with its report and state dump. The windowed front end (front_end.h)
+// starts and ends its runs the same way, through `Session`.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/reflect/json_fields.h"
+
+namespace engine {
+class World;
+class ScriptedInputBackend;
+}  // namespace engine
 
 namespace app {
 
@@ -18,13 +28,63 @@ struct RunOptions {
   std::string dataDir;
   std::string content;
   std::optional<uint64_t> seed;
+  // The front end
+  std::optional<bool> fullscreen;  // --fullscreen / --windowed; unset: as last chosen
+  int width = 0, height = 0;       // --size; 0: the default window size
+  std::string screenshot;          // PNG file: draw offscreen, write the frame after `frames`
+  // Levels
+  int level = 0;          // --level N (1 to 90): start in that level with its shared and art scenes
+  std::string levelFile;  // --level-file PATH: play that level file in place of the level it names
 };
+
+/// `--verify [LEVELS]`: plays the solutions of the levels headless and prints a line per level;
+/// 0 when every one reaches its portal with all its stars.
+int runVerify(const std::string& levels, const RunOptions& options, const char* argv0);
 
 /// The content folder: `--content`, else next to the installed binary, else the source tree's.
 std::filesystem::path findContentDir(const std::string& overrideDir, const char* argv0);
 
 /// Registers the engine's and the game's component types (once).
 void registerAllTypes();
+
+/// One run of the game: the world with the first scene requested, and the scripted input when
+/// one was given. Make it with `start`; step it; `finish` writes the report and the dump.
+class Session {
+public:
+  /// Sets up a run; null with `exitCode` set when it cannot start (the reason is logged).
+  static std::unique_ptr<Session> start(const RunOptions& options, const char* argv0, int& exitCode);
+  ~Session();
+
+  engine::World& world() { return *world_; }
+  /// The scripted input, or null when the run has none.
+  engine::ScriptedInputBackend* script() const { return script_; }
+  /// Runs one frame; false once the run should end (the frames asked for are done, the input
+  /// script has ended, the game asked to quit).
+  bool step();
+  int64_t frames() const { return frames_; }
+  /// Ends the run early for another reason ("window closed").
+  void stop(std::string reason) { stopReason_ = std::move(reason); }
+  bool stopped() const { return !stopReason_.empty(); }
+  /// Fixes the screen size the game sees while an input script plays (the script's own screen
+  /// commands are then overridden): the window's or the picture's size.
+  void setScreenSize(int width, int height);
+  /// Fields the front end adds to the report.
+  engine::Json& reportExtras() { return extras_; }
+  /// Writes the report and the state dump that were asked for; returns the exit code.
+  int finish();
+
+private:
+  Session() = default;
+  RunOptions options_;
+  std::unique_ptr<engine::World> world_;
+  engine::ScriptedInputBackend* script_ = nullptr;
+  class ScriptInput;
+  ScriptInput* scriptInput_ = nullptr;
+  std::vector<std::string> inputErrors_;
+  std::string stopReason_;
+  int64_t frames_ = 0;
+  engine::Json extras_ = engine::Json::object();
+};
 
 /// Runs the frame loop with no window and no sound device; returns the exit code.
 int runHeadless(const RunOptions& options, const char* argv0);

@@ -1,0 +1,508 @@
+#include "app/front_end.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "app/draw_list.h"
+#include "app/renderer.h"
+#include "engine/audio/audio_backend_sdl.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input_backend_sdl.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/device_services.h"
+#include "menus/desktop_link.h"
+#include "engine/platform/settings.h"
+
+namespace app {
+
+extern const char* const kIconSvg;  // generated from data/icons/quarterturn.svg
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTitle = "Quarterturn";
+constexpr const char* kFullscreenKey = game::DesktopLink::kFullscreenKey;  // settings store: the last window mode chosen
+// After a stall (a debugger, a busy machine) the simulation catches up at most this many steps
+// at once and then goes on from now, rather than racing to make up the lost time.
+constexpr int kMaxCatchUpSteps = 4;
+constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+
+// The desktop's services, with the screen saver following the game's sleep setting.
+class SdlDesktopServices final : public engine::DesktopServices {
+protected:
+  void applySleepTimeout(int timeout) override {
+    if (timeout == kNeverSleep)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
+  }
+};
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// The most memory the process has held (VmHWM: unlike getrusage's figure it starts afresh at exec).
+double peakMemoryMB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;  // kB
+  return 0;
+}
+
+// Seconds since the kernel started this process (to within its clock tick): the start time in
+// /proc/self/stat and the time since boot in /proc/uptime count from the same moment.
+double secondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  // Fields after the command name; the start time is field 22 of the line, the 20th after ')'.
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  for (int i = 0; i < 20 && rest >> field; ++i) {
+  }
+  const double start = std::atof(field.c_str()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  double uptime = 0;
+  std::ifstream("/proc/uptime") >> uptime;
+  return uptime - start;
+}
+
+// The steady clock's reading in seconds: the system's monotonic clock, which other processes
+// (a benchmark that starts this one) read too.
+double monotonicSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+// Sets an environment variable for the time an object lives, then puts the old value back.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// SDL's video start-up, without two costs a game does not need. With no D-Bus session bus, the
+// D-Bus library would start one through dbus-launch (a fork of this process, tens of
+// milliseconds, and a daemon left running). And X's input method would parse the locale's
+// compose table, used only to type accented letters into text fields, which the game has none
+// of. Both variables go back to what they were, so that programs the game starts (the browser)
+// are not affected.
+bool initVideo() {
+  std::optional<ScopedEnv> noBus, noCompose;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !(runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)))
+    noBus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
+  if (!std::getenv("XCOMPOSEFILE")) noCompose.emplace("XCOMPOSEFILE", "/dev/null");
+  return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+// Whether the machine has a graphics device for an accelerated renderer. Without one, SDL's
+// OpenGL renderer would run on a software rasteriser that costs far more memory and time than
+// SDL's own software renderer.
+bool hasGraphicsDevice() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = e.path().filename().string();
+    if ((name.starts_with("renderD") || name.starts_with("card")) && access(e.path().c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return access("/dev/nvidia0", R_OK | W_OK) == 0;
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* window, bool& software) {
+  SDL_Renderer* r = nullptr;
+  const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (forced && *forced)
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);  // SDL follows $SDL_RENDER_DRIVER
+  else if (hasGraphicsDevice())
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) {
+    // SDL would put the window's pixels on screen through an OpenGL texture; without a graphics
+    // device the X server's shared memory is far cheaper.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  SDL_RendererInfo info{};
+  software = !r || SDL_GetRendererInfo(r, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) || std::string_view(info.name) == "software";
+  return r;
+}
+
+void setIcon(SDL_Window* window) {
+  SDL_RWops* rw = SDL_RWFromConstMem(kIconSvg, static_cast<int>(std::strlen(kIconSvg)));
+  if (!rw) return;
+  if (SDL_Surface* icon = IMG_LoadSizedSVG_RW(rw, 64, 64)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  SDL_RWclose(rw);
+}
+
+// The CJK form for Han-only texts: the game's language as stored, else the desktop's.
+CjkForm languageForm() {
+  const std::string stored = engine::Settings::shared().getString("LanguageID");
+  if (!stored.empty()) return cjkFormOfLanguage(stored);
+  switch (engine::DeviceServices::current().systemLanguage()) {
+    case engine::SystemLanguage::Japanese: return CjkForm::Japanese;
+    case engine::SystemLanguage::Korean: return CjkForm::Korean;
+    case engine::SystemLanguage::ChineseTraditional: return CjkForm::TraditionalChinese;
+    default: return CjkForm::SimplifiedChinese;
+  }
+}
+
+// Reports what the input frames of a run without devices hold: nothing, on a screen of a size.
+class FixedScreenInput final : public engine::InputBackend {
+public:
+  FixedScreenInput(int w, int h) : w_(w), h_(h) {}
+  void fill(engine::InputFrame& f) override {
+    f.screenWidth = w_;
+    f.screenHeight = h_;
+  }
+
+private:
+  int w_, h_;
+};
+
+class Window {
+public:
+  Window(const RunOptions& o, Session& session) : options_(o), session_(session) {}
+  ~Window();
+  bool open();
+  void run();
+
+private:
+  void handle(const SDL_Event& e);
+  void toggleFullscreen();
+  void refreshSize();
+  void drawIfChanged(bool force);
+
+  const RunOptions& options_;
+  Session& session_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  engine::SdlInputBackend* input_ = nullptr;
+  engine::SdlAudioBackend* audio_ = nullptr;
+  bool software_ = true;
+  bool vsync_ = false;
+  bool fullscreen_ = false;
+  bool minimised_ = false;
+  bool exposed_ = true;
+  int pixelW_ = 0, pixelH_ = 0;
+  uint64_t lastHash_ = 0;
+  int64_t framesDrawn_ = 0;
+  double firstFrameSeconds_ = -1, firstFrameMonotonic_ = 0, cpuAtFirstFrame_ = 0;
+  Clock::time_point firstFrameAt_;
+};
+
+bool Window::open() {
+  const bool saved = engine::Settings::shared().getInt(kFullscreenKey, 0) != 0;
+  fullscreen_ = options_.fullscreen.value_or(saved);
+  int w = options_.width > 0 ? options_.width : kDefaultWidth, h = options_.height > 0 ? options_.height : kDefaultHeight;
+  SDL_Rect usable{};
+  if (options_.width <= 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 && (w > usable.w || h > usable.h)) {
+    // A small screen gets a window that fits it, in the same proportions.
+    const double f = std::min(static_cast<double>(usable.w) / w, static_cast<double>(usable.h) / h) * 0.95;
+    w = static_cast<int>(w * f);
+    h = static_cast<int>(h * f);
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    std::cerr << "quarterturn: cannot open a window: " << SDL_GetError() << "\n";
+    return false;
+  }
+  setIcon(window_);
+  sdlRenderer_ = makeRenderer(window_, software_);
+  if (!sdlRenderer_) {
+    std::cerr << "quarterturn: cannot draw in the window: " << SDL_GetError() << "\n";
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdlRenderer_, &info);
+  vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  renderer_ = std::make_unique<Renderer>(sdlRenderer_, software_);
+  session_.reportExtras()["renderer"] = info.name ? info.name : "";
+
+  engine::DeviceServices::install(std::make_unique<SdlDesktopServices>());
+  if (!session_.script()) input_ = &session_.world().system<engine::InputSystem>().install<engine::SdlInputBackend>();
+  refreshSize();
+
+  std::string why;
+  if (auto audio = engine::SdlAudioBackend::open(why)) {
+    audio_ = audio.get();
+    engine::AudioBackend::install(std::move(audio));
+    session_.reportExtras()["audio"] = "SDL_mixer";
+  } else {
+    engine::Log::once(engine::Log::Level::Warning, "audio: no audio device (" + why + "); the game runs silent");
+    session_.reportExtras()["audio"] = "none";
+  }
+  if (input_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    input_->openControllers(engine::DataDir::resolve() / "gamecontrollerdb.txt");
+  return true;
+}
+
+Window::~Window() {
+  // The backends hold SDL objects: let them go before SDL does.
+  engine::AudioBackend::install(nullptr);
+  if (input_) session_.world().system<engine::InputSystem>().setBackend(nullptr);
+  renderer_.reset();
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::refreshSize() {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdlRenderer_, &pixelW_, &pixelH_);
+  if (input_) input_->setScreen(pixelW_, pixelH_, ww, wh);
+  session_.setScreenSize(pixelW_, pixelH_);
+}
+
+void Window::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  engine::Settings::shared().setInt(kFullscreenKey, fullscreen_ ? 1 : 0);
+}
+
+void Window::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      session_.stop("window closed");
+      return;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          refreshSize();
+          exposed_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          exposed_ = true;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          minimised_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          minimised_ = false;
+          exposed_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (input_) input_->releaseAll();
+          // During a level the pause menu opens, so the game does not run on unattended.
+          game::DesktopLink::windowFocusLost();
+          break;
+        default:
+          break;
+      }
+      return;
+    case SDL_KEYDOWN:
+      // The window's own keys: F11 and Alt+Enter switch to and from the full screen.
+      if (e.key.keysym.sym == SDLK_F11 || ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+        if (!e.key.repeat) toggleFullscreen();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (input_) input_->handle(e);
+}
+
+void Window::drawIfChanged(bool force) {
+  renderer_->text().setLanguageForm(languageForm());
+  const DrawList list = buildDrawList(*renderer_, pixelW_, pixelH_);
+  const uint64_t hash = list.hash();
+  if (!force && framesDrawn_ > 0 && hash == lastHash_) return;
+  lastHash_ = hash;
+  renderer_->draw(list);
+  SDL_RenderPresent(sdlRenderer_);
+  if (++framesDrawn_ == 1) {
+    firstFrameSeconds_ = secondsSinceProcessStart();
+    firstFrameMonotonic_ = monotonicSeconds();
+    cpuAtFirstFrame_ = cpuSeconds();
+    firstFrameAt_ = Clock::now();
+  }
+}
+
+void Window::run() {
+  Clock::time_point next = Clock::now();
+  bool running = true;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (session_.stopped()) break;
+    // The options panel's window-mode choice.
+    if (const std::optional<bool> want = game::DesktopLink::takeFullscreenRequest(); want && *want != fullscreen_)
+      toggleFullscreen();
+    if (minimised_) {
+      // Nothing to show: the game and its sound wait, and so does the loop, for an event.
+      if (audio_) audio_->pauseAll(true);
+      SDL_WaitEventTimeout(nullptr, 250);
+      next = Clock::now();
+      continue;
+    }
+    if (audio_) audio_->pauseAll(false);
+    const Clock::time_point now = Clock::now();
+    int steps = 0;
+    while (running && now >= next && steps < kMaxCatchUpSteps) {
+      const int64_t before = session_.frames();
+      running = session_.step();
+      if (session_.frames() > before) {
+        next += kStep;
+        ++steps;
+      }
+    }
+    if (now - next > kStep * kMaxCatchUpSteps) next = now + kStep;
+    if (steps > 0 || exposed_) {
+      drawIfChanged(exposed_);
+      exposed_ = false;
+    }
+    if (audio_) audio_->update();
+    if (!running) break;
+    std::this_thread::sleep_until(next);
+  }
+  engine::Json fe = {{"software", software_},
+                     {"vsync", vsync_},
+                     {"width", pixelW_},
+                     {"height", pixelH_},
+                     {"framesDrawn", framesDrawn_},
+                     {"peakMemoryMB", peakMemoryMB()}};
+  if (framesDrawn_ > 0) {
+    const double wall = std::chrono::duration<double>(Clock::now() - firstFrameAt_).count();
+    fe["firstFrameSeconds"] = firstFrameSeconds_;
+    fe["firstFrameMonotonic"] = firstFrameMonotonic_;
+    if (wall > 0) fe["cpuAfterFirstFrame"] = (cpuSeconds() - cpuAtFirstFrame_) / wall;
+  }
+  for (auto it = fe.begin(); it != fe.end(); ++it) session_.reportExtras()[it.key()] = it.value();
+}
+
+}  // namespace
+
+bool parseSize(std::string_view text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return false;
+  int w = 0, h = 0;
+  const auto a = std::from_chars(text.data(), text.data() + x, w);
+  const auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+  if (a.ec != std::errc() || a.ptr != text.data() + x || b.ec != std::errc() || b.ptr != text.data() + text.size()) return false;
+  if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+int runWindowed(const RunOptions& options, const char* argv0) {
+  if (!options.screenshot.empty()) return runScreenshot(options, argv0);
+  // The game sets the screen saver itself (it keeps the screen awake while it is played).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  // SDL falls back to a driver that draws nowhere when there is no display; a window nobody
+  // sees is an error here, unless that driver was asked for by name.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool chosen = driver && *driver;
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  const char* problem = nullptr;
+  // Font lookups read fontconfig's configuration: start that now, beside the video start-up.
+  std::thread fonts([] { FcInit(); });
+  if (!chosen && !display) {
+    problem = "neither $DISPLAY nor $WAYLAND_DISPLAY is set";
+  } else if (!initVideo()) {
+    problem = SDL_GetError();
+  } else if (const char* got = SDL_GetCurrentVideoDriver(); !chosen && got && (std::string_view(got) == "offscreen" || std::string_view(got) == "dummy")) {
+    problem = "SDL found no display to draw on";
+    SDL_Quit();
+  }
+  fonts.join();
+  if (problem) {
+    std::cerr << "quarterturn: no display to open a window on (" << problem
+              << "). Run it on a desktop, or use --headless, or --screenshot FILE to draw a frame without a display.\n";
+    return 1;
+  }
+  int exitCode = 0;
+  {
+    std::unique_ptr<Session> session = Session::start(options, argv0, exitCode);
+    if (session) {
+      Window window(options, *session);
+      if (window.open()) {
+        window.run();
+        exitCode = session->finish();
+      } else {
+        exitCode = 1;
+      }
+    }
+    engine::DeviceServices::install(nullptr);
+  }
+  SDL_Quit();
+  return exitCode;
+}
+
+int runScreenshot(const RunOptions& options, const char* argv0) {
+  RunOptions o = options;
+  if (o.frames < 0) o.frames = 1;
+  const int w = o.width > 0 ? o.width : kDefaultWidth, h = o.height > 0 ? o.height : kDefaultHeight;
+  int exitCode = 0;
+  std::unique_ptr<Session> session = Session::start(o, argv0, exitCode);
+  if (!session) return exitCode;
+  if (session->script())
+    session->setScreenSize(w, h);
+  else
+    session->world().system<engine::InputSystem>().install<FixedScreenInput>(w, h);
+  while (session->step()) {
+  }
+  // The software renderer draws into a picture in memory: no display, no window.
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+  bool written = false;
+  if (sdl) {
+    {
+      Renderer renderer(sdl, true);
+      renderer.text().setLanguageForm(languageForm());
+      renderer.draw(buildDrawList(renderer, w, h));
+      SDL_RenderPresent(sdl);
+    }
+    written = IMG_SavePNG(frame, o.screenshot.c_str()) == 0;
+    if (!written) engine::Log::error("--screenshot " + o.screenshot + ": cannot write the picture: " + IMG_GetError());
+    SDL_DestroyRenderer(sdl);
+  } else {
+    engine::Log::error(std::string("--screenshot: cannot draw offscreen: ") + SDL_GetError());
+  }
+  SDL_FreeSurface(frame);
+  session->reportExtras()["screenshot"] = {{"file", o.screenshot}, {"width", w}, {"height", h}};
+  const int code = session->finish();
+  return written ? code : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,613 @@
+#include "app/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+
+namespace app {
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Prepared copies: at most this many bytes, and none left unused for this many frames. Full
+// pictures made into textures for SDL's own copies, and SVG rasters, go after a while unused.
+constexpr size_t kPreparedBytes = 16u << 20;
+constexpr int64_t kPreparedKeepFrames = 120;
+constexpr int64_t kTextureKeepFrames = 120;
+constexpr int64_t kRasterKeepFrames = 600;
+// SVG rasters are made at sizes rounded up to this step, so that a picture whose size drifts
+// by a pixel is not rasterised again, and at most this large.
+constexpr int kRasterStep = 16;
+constexpr int kRasterMax = 4096;
+constexpr size_t kRastersPerPicture = 4;
+constexpr int kGlowSize = 128;
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+bool allOpaque(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
+SDL_Surface* toArgb(SDL_Surface* s) {
+  if (!s) return nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+
+// The width and height an SVG declares on its root element (plain numbers or px), else those
+// of its viewBox; zero when it declares neither.
+Vec2 svgSize(const std::string& text) {
+  const size_t open = text.find("<svg");
+  if (open == std::string::npos) return Vec2(0.0f);
+  const size_t close = text.find('>', open);
+  const std::string tag = text.substr(open, close == std::string::npos ? std::string::npos : close - open);
+  auto attribute = [&](const char* name) -> std::string {
+    const std::string key = std::string(" ") + name + "=";
+    size_t at = tag.find(key);
+    if (at == std::string::npos) {
+      const std::string alt = std::string("\n") + name + "=";
+      at = tag.find(alt);
+      if (at == std::string::npos) return {};
+    }
+    at += key.size();
+    if (at >= tag.size()) return {};
+    const char quote = tag[at];
+    if (quote != '"' && quote != '\'') return {};
+    const size_t end = tag.find(quote, at + 1);
+    return end == std::string::npos ? std::string() : tag.substr(at + 1, end - at - 1);
+  };
+  auto number = [](const std::string& s, bool& ok) {
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    ok = end != s.c_str() && (*end == 0 || std::string_view(end) == "px") && v > 0;
+    return v;
+  };
+  bool okW = false, okH = false;
+  const float w = number(attribute("width"), okW), h = number(attribute("height"), okH);
+  if (okW && okH) return Vec2(w, h);
+  const std::string box = attribute("viewBox");
+  float v[4] = {0, 0, 0, 0};
+  if (std::sscanf(box.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &v[0], &v[1], &v[2], &v[3]) == 4 && v[2] > 0 && v[3] > 0) return Vec2(v[2], v[3]);
+  return Vec2(0.0f);
+}
+
+int rasterSize(float want) {
+  const int steps = static_cast<int>(std::ceil(std::max(want, 1.0f) / kRasterStep));
+  return std::min(kRasterMax, steps * kRasterStep);
+}
+
+}  // namespace
+
+SDL_Texture* Renderer::linearTexture(SDL_Surface* s) {
+  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+  if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
+size_t Renderer::CopyKeyHash::operator()(const CopyKey& k) const {
+  size_t h = 1469598103934665603ull;
+  for (int v : {k.picture, k.variant, k.sx, k.sy, k.sw, k.sh, k.w, k.h, int(k.rx), int(k.ry), int(k.dx), int(k.dy), static_cast<int>(k.tint)})
+    h = (h ^ static_cast<size_t>(static_cast<unsigned>(v))) * 1099511628211ull;
+  return h;
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, bool software) : renderer_(renderer), software_(software), text_(renderer) {
+  // The glow of a light: white, its alpha falling off with the square of the distance.
+  Picture glow;
+  glow.name = "(light glow)";
+  glow.size = Vec2(kGlowSize);
+  glow.surface = SDL_CreateRGBSurfaceWithFormat(0, kGlowSize, kGlowSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (glow.surface) {
+    SDL_LockSurface(glow.surface);
+    for (int y = 0; y < kGlowSize; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(glow.surface->pixels) + y * glow.surface->pitch);
+      for (int x = 0; x < kGlowSize; ++x) {
+        const float dx = (x + 0.5f) / kGlowSize * 2 - 1, dy = (y + 0.5f) / kGlowSize * 2 - 1;
+        const float f = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+        row[x] = (static_cast<uint32_t>(std::lround(f * f * 255.0f)) << 24) | 0x00FFFFFF;
+      }
+    }
+    SDL_UnlockSurface(glow.surface);
+  }
+  glow_ = add(std::move(glow));
+}
+
+Renderer::~Renderer() {
+  for (auto& [k, c] : copies_) SDL_DestroyTexture(c.texture);
+  for (Picture& p : pictures_) {
+    SDL_FreeSurface(p.surface);
+    SDL_DestroyTexture(p.texture);
+    for (Raster& r : p.rasters) {
+      SDL_FreeSurface(r.surface);
+      SDL_DestroyTexture(r.texture);
+    }
+  }
+}
+
+int Renderer::add(Picture p) {
+  pictures_.push_back(std::move(p));
+  return static_cast<int>(pictures_.size() - 1);
+}
+
+int Renderer::find(std::string_view name) {
+  const std::string key(name);
+  if (auto it = byName_.find(key); it != byName_.end()) return it->second;
+  Picture p;
+  p.name = key;
+  int id = -1;
+  if (loadPicture(p)) id = add(std::move(p));
+  byName_.emplace(key, id);
+  return id;
+}
+
+bool Renderer::loadPicture(Picture& p) {
+  // Names are of content/art; one that climbs out of it is not a picture of the game.
+  if (p.name.find("..") != std::string::npos || p.name.front() == '/') {
+    engine::Log::once(engine::Log::Level::Warning, "picture \"" + p.name + "\": a name may not leave content/art");
+    return false;
+  }
+  std::optional<std::filesystem::path> file;
+  const bool hasExtension = p.name.ends_with(".png") || p.name.ends_with(".svg");
+  for (const char* ext : {".png", ".svg"}) {
+    if ((file = engine::Resources::contentFile("art/" + p.name + (hasExtension ? "" : ext)))) break;
+    if (hasExtension) break;
+  }
+  if (!file) {
+    engine::Log::once(engine::Log::Level::Warning, "content/art/" + p.name + ": no such picture (.png or .svg); it is not drawn");
+    return false;
+  }
+  p.file = *file;
+  p.svg = file->extension() == ".svg";
+  if (p.svg) {
+    auto text = engine::Resources::readFile(*file);
+    if (!text) {
+      engine::Log::once(engine::Log::Level::Warning, file->string() + ": cannot be read; it is not drawn");
+      return false;
+    }
+    p.svgText = std::move(*text);
+    p.size = svgSize(p.svgText);
+    if (p.size.x <= 0) {
+      // No declared size: rasterise once at the size the file itself gives.
+      SDL_RWops* rw = SDL_RWFromConstMem(p.svgText.data(), static_cast<int>(p.svgText.size()));
+      if (SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr) {
+        p.size = Vec2(s->w, s->h);
+        SDL_FreeSurface(s);
+      }
+      if (rw) SDL_RWclose(rw);
+    }
+    if (p.size.x <= 0 || p.size.y <= 0) {
+      engine::Log::once(engine::Log::Level::Warning, file->string() + ": not an SVG picture with a size; it is not drawn");
+      return false;
+    }
+    return true;
+  }
+  p.surface = toArgb(IMG_Load(file->c_str()));
+  if (!p.surface) {
+    engine::Log::once(engine::Log::Level::Warning, file->string() + ": not a PNG picture (" + IMG_GetError() + "); it is not drawn");
+    return false;
+  }
+  p.size = Vec2(p.surface->w, p.surface->h);
+  p.opaque = allOpaque(p.surface);
+  return true;
+}
+
+Vec2 Renderer::size(int picture) const {
+  return picture >= 0 && picture < static_cast<int>(pictures_.size()) ? pictures_[picture].size : Vec2(0.0f);
+}
+
+Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
+  const int rw = rasterSize(static_cast<float>(w)), rh = rasterSize(static_cast<float>(h));
+  for (Raster& r : p.rasters)
+    if (r.w == rw && r.h == rh) {
+      r.lastUsed = frame_;
+      return &r;
+    }
+  SDL_RWops* ops = SDL_RWFromConstMem(p.svgText.data(), static_cast<int>(p.svgText.size()));
+  SDL_Surface* s = ops ? toArgb(IMG_LoadSizedSVG_RW(ops, rw, rh)) : nullptr;
+  if (ops) SDL_RWclose(ops);
+  if (!s) {
+    engine::Log::once(engine::Log::Level::Warning, p.file.string() + ": cannot be rasterised (" + IMG_GetError() + "); it is not drawn");
+    return nullptr;
+  }
+  if (p.rasters.size() >= kRastersPerPicture) {
+    auto oldest = std::min_element(p.rasters.begin(), p.rasters.end(), [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+    SDL_FreeSurface(oldest->surface);
+    SDL_DestroyTexture(oldest->texture);
+    p.rasters.erase(oldest);
+  }
+  Raster r;
+  r.w = rw;
+  r.h = rh;
+  r.surface = s;
+  r.lastUsed = frame_;
+  p.rasters.push_back(r);
+  return &p.rasters.back();
+}
+
+SDL_Texture* Renderer::textureOf(Picture& p) {
+  p.textureUsed = frame_;
+  if (!p.texture && p.surface) {
+    p.texture = SDL_CreateTextureFromSurface(renderer_, p.surface);
+    if (p.texture) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+    // The accelerated renderer keeps its own copy; the software one still makes copies from it.
+    if (p.texture && !software_ && static_cast<int>(&p - pictures_.data()) != glow_) {
+      SDL_FreeSurface(p.surface);
+      p.surface = nullptr;
+    }
+  }
+  return p.texture;
+}
+
+Renderer::Source Renderer::source(int picture, const DrawQuad& q, int drawnW, int drawnH) {
+  Picture& p = pictures_[picture];
+  Source s;
+  int fullW = 0, fullH = 0;
+  if (p.svg) {
+    const float du = std::max(q.uv.z - q.uv.x, 1e-4f), dv = std::max(q.uv.w - q.uv.y, 1e-4f);
+    Raster* r = raster(p, static_cast<int>(std::ceil(drawnW / du)), static_cast<int>(std::ceil(drawnH / dv)));
+    if (!r) return s;
+    if (!r->texture && !software_) r->texture = linearTexture(r->surface);
+    s.surface = r->surface;
+    s.texture = r->texture;
+    s.variant = r->w * 65536 + r->h;
+    fullW = r->surface ? r->surface->w : r->w;
+    fullH = r->surface ? r->surface->h : r->h;
+    s.opaque = false;
+  } else {
+    s.surface = p.surface;
+    s.texture = p.texture;
+    fullW = static_cast<int>(p.size.x);
+    fullH = static_cast<int>(p.size.y);
+    s.opaque = p.opaque;
+  }
+  s.texW = fullW;
+  s.texH = fullH;
+  const int x0 = static_cast<int>(std::lround(q.uv.x * fullW)), x1 = static_cast<int>(std::lround(q.uv.z * fullW));
+  const int y0 = static_cast<int>(std::lround((1 - q.uv.w) * fullH)), y1 = static_cast<int>(std::lround((1 - q.uv.y) * fullH));
+  s.x = std::clamp(x0, 0, fullW - 1);
+  s.y = std::clamp(y0, 0, fullH - 1);
+  s.w = std::clamp(x1 - x0, 1, fullW - s.x);
+  s.h = std::clamp(y1 - y0, 1, fullH - s.y);
+  return s;
+}
+
+void Renderer::setTint(SDL_Texture* t, const DrawQuad& q, bool opaque) {
+  SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
+  const Uint8 a = channel(q.color.w);
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_SetTextureBlendMode(t, (opaque && a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::draw(const DrawList& list) {
+  stats_ = Stats{};
+  // A lit level is drawn darker: every colour of it scaled down, the background's too, which
+  // gives the picture of a black veil laid over it without a pass over every pixel.
+  const float keep = list.lit ? 1.0f - kLitLevelDarkness : 1.0f;
+  const Color clear = list.clearColor * keep;
+  SDL_SetRenderDrawColor(renderer_, channel(clear.x), channel(clear.y), channel(clear.z), 255);
+  SDL_RenderClear(renderer_);
+  for (const DrawQuad& q : list.world) {
+    if (keep == 1.0f) {
+      drawQuad(q);
+      continue;
+    }
+    DrawQuad dark = q;
+    dark.color = Color(Vec3(q.color) * keep, q.color.w);
+    drawQuad(dark);
+  }
+  if (list.lit) {
+    for (const DrawLight& l : list.lights) {
+      DrawQuad q;
+      q.picture = glow_;
+      q.color = glm::clamp(l.color, 0.0f, 1.0f);
+      q.color.w = 0.7f;
+      const Vec2 c = l.center, r(l.radius);
+      // The picture's bottom-left at the screen's lower left: v runs up the screen.
+      q.corners = {Vec2(c.x - r.x, c.y + r.y), Vec2(c.x + r.x, c.y + r.y), Vec2(c.x + r.x, c.y - r.y), Vec2(c.x - r.x, c.y - r.y)};
+      drawQuad(q);
+    }
+  }
+  for (const UiDraw& u : list.ui) {
+    if (u.text >= 0)
+      drawText(list.texts[u.text]);
+    else
+      drawQuad(u.quad);
+  }
+  endFrame();
+}
+
+void Renderer::drawQuad(const DrawQuad& q) {
+  if (q.color.w <= 0) return;
+  const QuadPlacement p = placeQuad(q);
+  if (q.picture < 0 || q.picture >= static_cast<int>(pictures_.size())) {
+    if (p.axisAligned) {
+      const Uint8 a = channel(q.color.w);
+      SDL_SetRenderDrawBlendMode(renderer_, a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y), channel(q.color.z), a);
+      const SDL_Rect r{p.x, p.y, p.w, p.h};
+      SDL_RenderFillRect(renderer_, &r);
+      ++stats_.fills;
+    } else {
+      drawTriangles(nullptr, 1, 1, nullptr, q);
+    }
+    return;
+  }
+  // The quad's size in the picture's own directions.
+  int drawnW = 0, drawnH = 0;
+  if (p.axisAligned) {
+    const bool upright = p.right.x != 0;
+    drawnW = upright ? p.w : p.h;
+    drawnH = upright ? p.h : p.w;
+  } else {
+    drawnW = std::max(1, static_cast<int>(std::lround(glm::length(q.corners[1] - q.corners[0]))));
+    drawnH = std::max(1, static_cast<int>(std::lround(glm::length(q.corners[3] - q.corners[0]))));
+  }
+  if (drawnW <= 0 || drawnH <= 0) return;
+  Source s = source(q.picture, q, drawnW, drawnH);
+  if (!s.surface && !s.texture) return;
+  Picture& pic = pictures_[q.picture];
+  if (software_ && p.axisAligned && s.surface && drawPrepared(q.picture, s, p, q)) return;
+  SDL_Texture* t = s.texture;
+  if (!t) {
+    if (pic.svg) {
+      for (Raster& r : pic.rasters)
+        if (r.surface == s.surface) t = r.texture = linearTexture(r.surface);
+    } else {
+      t = textureOf(pic);
+    }
+  } else if (!pic.svg) {
+    pic.textureUsed = frame_;
+  }
+  if (!t) return;
+  if (software_ && p.axisAligned)
+    drawTurned(t, s, p, q, s.opaque);
+  else
+    drawTriangles(t, s.texW, s.texH, &s, q);
+}
+
+void Renderer::drawTriangles(SDL_Texture* texture, int texW, int texH, const Source* src, const DrawQuad& q) {
+  const SDL_Color c{channel(q.color.x), channel(q.color.y), channel(q.color.z), channel(q.color.w)};
+  // Corner i shows texture point (left or right, bottom or top) of the source part.
+  float l = 0, r = 1, top = 0, bottom = 1;
+  if (src) {
+    // Half a texel in from the edges, so that filtering does not blend in the neighbouring cell
+    // of a sprite sheet.
+    l = (src->x + 0.5f) / texW;
+    r = (src->x + src->w - 0.5f) / texW;
+    top = (src->y + 0.5f) / texH;
+    bottom = (src->y + src->h - 0.5f) / texH;
+  }
+  const SDL_FPoint uv[4] = {{l, bottom}, {r, bottom}, {r, top}, {l, top}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{q.corners[i].x, q.corners[i].y}, c, uv[i]};
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  if (texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  SDL_RenderGeometry(renderer_, texture, v, 4, kIndices, 6);
+  ++stats_.triangles;
+}
+
+void Renderer::drawTurned(SDL_Texture* texture, const Source& src, const QuadPlacement& p, const DrawQuad& q, bool opaque) {
+  // SDL mirrors horizontally first, then turns clockwise (y points down) about the centre.
+  double angle = 0;
+  bool flip = false;
+  for (int a = 0; a < 4; ++a)
+    for (int f = 0; f < 2; ++f) {
+      Vec2 right(f ? -1.0f : 1.0f, 0.0f), down(0.0f, 1.0f);
+      for (int k = 0; k < a; ++k) {
+        right = Vec2(-right.y, right.x);
+        down = Vec2(-down.y, down.x);
+      }
+      if (right == p.right && down == p.down) {
+        angle = 90.0 * a;
+        flip = f != 0;
+      }
+    }
+  const bool sideways = angle == 90.0 || angle == 270.0;
+  const float w = static_cast<float>(sideways ? p.h : p.w), h = static_cast<float>(sideways ? p.w : p.h);
+  const SDL_FRect dst{p.x + p.w * 0.5f - w * 0.5f, p.y + p.h * 0.5f - h * 0.5f, w, h};
+  const SDL_Rect srcRect{src.x, src.y, src.w, src.h};
+  setTint(texture, q, opaque);
+  if (angle == 0 && !flip) {
+    const SDL_Rect d{p.x, p.y, p.w, p.h};
+    SDL_RenderCopy(renderer_, texture, &srcRect, &d);
+  } else {
+    SDL_RenderCopyExF(renderer_, texture, &srcRect, &dst, angle, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
+  ++stats_.scaled;
+}
+
+SDL_Surface* Renderer::prepare(const Source& src, const QuadPlacement& p, uint32_t tint) {
+  const bool upright = p.right.x != 0;
+  const int iw = upright ? p.w : p.h, ih = upright ? p.h : p.w;
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, iw, ih, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!scaled) return nullptr;
+  SDL_Rect from{src.x, src.y, src.w, src.h};
+  SDL_BlendMode was = SDL_BLENDMODE_NONE;
+  SDL_GetSurfaceBlendMode(src.surface, &was);
+  SDL_SetSurfaceBlendMode(src.surface, SDL_BLENDMODE_NONE);
+  if (iw == src.w && ih == src.h)
+    SDL_BlitSurface(src.surface, &from, scaled, nullptr);
+  else
+    SDL_SoftStretchLinear(src.surface, &from, scaled, nullptr);
+  SDL_SetSurfaceBlendMode(src.surface, was);
+  if (tint != 0xFFFFFFFF) {
+    // The colour is multiplied in here: SDL copies a tinted picture several times slower.
+    const uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF, ta = tint & 0xFF;
+    SDL_LockSurface(scaled);
+    for (int y = 0; y < ih; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled->pixels) + y * scaled->pitch);
+      for (int x = 0; x < iw; ++x) {
+        const uint32_t c = row[x];
+        row[x] = ((((c >> 24) * ta + 127) / 255) << 24) | (((((c >> 16) & 0xFF) * tr + 127) / 255) << 16) |
+                 (((((c >> 8) & 0xFF) * tg + 127) / 255) << 8) | (((c & 0xFF) * tb + 127) / 255);
+      }
+    }
+    SDL_UnlockSurface(scaled);
+  }
+  if (p.right == Vec2(1, 0) && p.down == Vec2(0, 1)) return scaled;
+
+  SDL_Surface* turned = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!turned) {
+    SDL_FreeSurface(scaled);
+    return nullptr;
+  }
+  // Picture pixel (ix, iy) lands at origin + ix * right + iy * down.
+  const int rx = static_cast<int>(p.right.x), ry = static_cast<int>(p.right.y);
+  const int dx = static_cast<int>(p.down.x), dy = static_cast<int>(p.down.y);
+  const int ox = (rx < 0 || dx < 0) ? p.w - 1 : 0, oy = (ry < 0 || dy < 0) ? p.h - 1 : 0;
+  SDL_LockSurface(scaled);
+  SDL_LockSurface(turned);
+  const int spitch = scaled->pitch / 4, dpitch = turned->pitch / 4;
+  const auto* sp = static_cast<const uint32_t*>(scaled->pixels);
+  auto* dp = static_cast<uint32_t*>(turned->pixels);
+  for (int iy = 0; iy < ih; ++iy)
+    for (int ix = 0; ix < iw; ++ix) dp[(oy + ix * ry + iy * dy) * dpitch + (ox + ix * rx + iy * dx)] = sp[iy * spitch + ix];
+  SDL_UnlockSurface(turned);
+  SDL_UnlockSurface(scaled);
+  SDL_FreeSurface(scaled);
+  return turned;
+}
+
+bool Renderer::drawPrepared(int picture, const Source& src, const QuadPlacement& p, const DrawQuad& q) {
+  const uint32_t tint = (static_cast<uint32_t>(channel(q.color.x)) << 24) | (static_cast<uint32_t>(channel(q.color.y)) << 16) |
+                       (static_cast<uint32_t>(channel(q.color.z)) << 8) | channel(q.color.w);
+  const CopyKey key{picture, src.variant, src.x, src.y, src.w, src.h, p.w, p.h,
+                    static_cast<int8_t>(p.right.x), static_cast<int8_t>(p.right.y), static_cast<int8_t>(p.down.x), static_cast<int8_t>(p.down.y), tint};
+  auto it = copies_.find(key);
+  if (it == copies_.end()) {
+    // Prepare a copy only for what is asked for again (in this frame or the next): a quad whose
+    // size changes every frame would otherwise be prepared every frame and used once.
+    auto seen = seen_.find(key);
+    if (seen == seen_.end() || seen->second < frame_ - 1) {
+      seen_[key] = frame_;
+      return false;
+    }
+    seen_.erase(seen);
+    SDL_Surface* s = prepare(src, p, tint);
+    if (!s) return false;
+    Copy c;
+    c.opaque = allOpaque(s);
+    c.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    c.bytes = static_cast<size_t>(s->w) * s->h * 4;
+    SDL_FreeSurface(s);
+    if (!c.texture) return false;
+    copyBytes_ += c.bytes;
+    it = copies_.emplace(key, c).first;
+  }
+  Copy& c = it->second;
+  c.lastUsed = frame_;
+  DrawQuad plain = q;
+  plain.color = Color(1.0f);  // the colour is in the copy
+  setTint(c.texture, plain, c.opaque);
+  const SDL_Rect d{p.x, p.y, p.w, p.h};
+  SDL_RenderCopy(renderer_, c.texture, nullptr, &d);
+  ++stats_.copies;
+  return true;
+}
+
+void Renderer::drawText(const DrawText& t) {
+  const float sx = glm::length(t.xAxis), sy = glm::length(t.yAxis);
+  if (sx <= 0 || sy <= 0) return;
+  const int pixelSize = static_cast<int>(std::lround(t.pixelSize));
+  const int wrap = std::max(0, static_cast<int>(std::floor(t.size.x * sx + 0.5f)));
+  const TextRenderer::Block* b = text_.render(t.text, t.font, pixelSize, wrap, t.alignment);
+  if (!b || !b->texture) return;
+  // The block in element units, placed in the rectangle by the alignment.
+  const float bw = b->width / sx, bh = b->height / sy;
+  const int column = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
+  const float ex = column == 0 ? 0 : column == 1 ? (t.size.x - bw) * 0.5f : t.size.x - bw;
+  const float ey = row == 0 ? t.size.y - bh : row == 1 ? (t.size.y - bh) * 0.5f : 0;
+  auto at = [&](float x, float y) { return t.origin + t.xAxis * x + t.yAxis * y; };
+  DrawQuad q;
+  q.color = t.color;
+  q.corners = {at(ex, ey), at(ex + bw, ey), at(ex + bw, ey + bh), at(ex, ey + bh)};
+  drawTexture(b->texture, b->width, b->height, q, false);
+}
+
+void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQuad& q, bool opaque) {
+  const QuadPlacement p = placeQuad(q);
+  if (!p.axisAligned || !software_) {
+    drawTriangles(texture, texW, texH, nullptr, q);
+    return;
+  }
+  Source s;
+  s.texture = texture;
+  s.texW = texW;
+  s.texH = texH;
+  s.w = texW;
+  s.h = texH;
+  if (p.right == Vec2(1, 0) && p.down == Vec2(0, 1) && p.w == texW && p.h == texH) {
+    setTint(texture, q, opaque);
+    const SDL_Rect d{p.x, p.y, p.w, p.h};
+    SDL_RenderCopy(renderer_, texture, nullptr, &d);
+    ++stats_.copies;
+    return;
+  }
+  drawTurned(texture, s, p, q, opaque);
+}
+
+void Renderer::endFrame() {
+  ++frame_;
+  for (auto it = copies_.begin(); it != copies_.end();) {
+    if (it->second.lastUsed < frame_ - kPreparedKeepFrames) {
+      SDL_DestroyTexture(it->second.texture);
+      copyBytes_ -= it->second.bytes;
+      it = copies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  while (copyBytes_ > kPreparedBytes) {
+    auto oldest = std::min_element(copies_.begin(), copies_.end(), [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+    if (oldest == copies_.end() || oldest->second.lastUsed >= frame_ - 1) break;
+    SDL_DestroyTexture(oldest->second.texture);
+    copyBytes_ -= oldest->second.bytes;
+    copies_.erase(oldest);
+  }
+  if (frame_ % 60 == 0) std::erase_if(seen_, [&](const auto& e) { return e.second < frame_ - 2; });
+  for (Picture& p : pictures_) {
+    // The software renderer copies prepared pictures; a whole picture's texture serves only
+    // while its quads change size, and its pixels stay in the surface.
+    if (software_ && p.texture && p.surface && p.textureUsed < frame_ - kTextureKeepFrames) {
+      SDL_DestroyTexture(p.texture);
+      p.texture = nullptr;
+    }
+    std::erase_if(p.rasters, [&](Raster& r) {
+      if (r.lastUsed >= frame_ - kRasterKeepFrames) return false;
+      SDL_FreeSurface(r.surface);
+      SDL_DestroyTexture(r.texture);
+      return true;
+    });
+  }
+  stats_.preparedBytes = copyBytes_;
+  text_.endFrame();
+}
+
+}  // namespace app

@@ -1,0 +1,127 @@
+#pragma once
+// Draws a DrawList with an SDL renderer, and keeps the pictures it draws (content/art/<name>.png
+// or .svg, through SDL_image; an SVG is rasterised at the size it is drawn).
+//
+// With the accelerated renderer every quad is two textured triangles. SDL's software renderer
+// is about ten times slower at triangles than at copying rectangles, so there a quad that is an
+// upright rectangle (every quad of a level turned by quarter turns) is drawn as a copy of its
+// picture already turned, mirrored and scaled to its size on screen: made once, kept while it
+// is drawn, and copied pixel for pixel. A quad whose size changes from frame to frame (a scale
+// animation) is drawn by SDL's own turned copy instead, and only a quad at another angle is
+// drawn as triangles.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/draw_list.h"
+#include "app/text.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace app {
+
+class Renderer final : public PictureCatalog {
+public:
+  /// Draws through `renderer` (not owned); `software` says it is SDL's software renderer.
+  Renderer(SDL_Renderer* renderer, bool software);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  int find(std::string_view name) override;
+  engine::Vec2 size(int picture) const override;
+
+  /// Clears the target and draws the list on it (the caller presents).
+  void draw(const DrawList& list);
+  TextRenderer& text() { return text_; }
+  bool software() const { return software_; }
+
+  /// How the last frame's quads were drawn.
+  struct Stats {
+    int copies = 0;    // pixel-for-pixel copies of prepared pictures or texts
+    int scaled = 0;    // SDL's scaled or turned copies
+    int triangles = 0; // quads drawn as two triangles
+    int fills = 0;     // plain rectangles
+    size_t preparedBytes = 0;  // held by the prepared pictures
+  };
+  const Stats& stats() const { return stats_; }
+
+private:
+  struct Raster {
+    int w = 0, h = 0;
+    SDL_Surface* surface = nullptr;
+    SDL_Texture* texture = nullptr;
+    int64_t lastUsed = 0;
+  };
+  struct Picture {
+    std::string name;
+    std::filesystem::path file;
+    bool svg = false;
+    engine::Vec2 size{0.0f};
+    bool opaque = false;
+    SDL_Surface* surface = nullptr;  // PNG pixels, kept for the software renderer's copies
+    SDL_Texture* texture = nullptr;
+    int64_t textureUsed = 0;
+    std::string svgText;
+    std::vector<Raster> rasters;  // an SVG at the sizes it is drawn
+  };
+  // Where a quad's pixels come from.
+  struct Source {
+    SDL_Surface* surface = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+    int x = 0, y = 0, w = 0, h = 0;  // the part of the surface or texture, pixels
+    int variant = 0;                 // which raster of an SVG
+    bool opaque = false;
+  };
+  struct CopyKey {
+    int picture, variant, sx, sy, sw, sh, w, h;
+    int8_t rx, ry, dx, dy;
+    uint32_t tint;  // RGBA, 8 bits each, multiplied into the copy
+    bool operator==(const CopyKey&) const = default;
+  };
+  struct CopyKeyHash {
+    size_t operator()(const CopyKey& k) const;
+  };
+  struct Copy {
+    SDL_Texture* texture = nullptr;
+    size_t bytes = 0;
+    int64_t lastUsed = 0;
+    bool opaque = false;
+  };
+
+  int add(Picture p);
+  bool loadPicture(Picture& p);
+  Source source(int picture, const DrawQuad& q, int drawnW, int drawnH);
+  Raster* raster(Picture& p, int w, int h);
+  SDL_Texture* textureOf(Picture& p);
+  SDL_Texture* linearTexture(SDL_Surface* s);
+  void drawQuad(const DrawQuad& q);
+  void drawText(const DrawText& t);
+  void drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQuad& q, bool opaque);
+  void drawTriangles(SDL_Texture* texture, int texW, int texH, const Source* src, const DrawQuad& q);
+  void drawTurned(SDL_Texture* texture, const Source& src, const QuadPlacement& p, const DrawQuad& q, bool opaque);
+  bool drawPrepared(int picture, const Source& src, const QuadPlacement& p, const DrawQuad& q);
+  SDL_Surface* prepare(const Source& src, const QuadPlacement& p, uint32_t tint);
+  void setTint(SDL_Texture* texture, const DrawQuad& q, bool opaque);
+  void endFrame();
+
+  SDL_Renderer* renderer_;
+  bool software_;
+  TextRenderer text_;
+  std::vector<Picture> pictures_;
+  std::unordered_map<std::string, int> byName_;
+  int glow_ = -1;
+  std::unordered_map<CopyKey, Copy, CopyKeyHash> copies_;
+  std::unordered_map<CopyKey, int64_t, CopyKeyHash> seen_;  // asked for, not yet prepared
+  size_t copyBytes_ = 0;
+  int64_t frame_ = 0;
+  Stats stats_;
+};
+
+}  // namespace app
