@@ -4,6 +4,10 @@
 #include "flow/register_flow.h"
 #include "flow/save_data.h"
 #include "levels/register_levels.h"
+#include "menus/init_language.h"
+#include "menus/read_local_file.h"
+#include "engine/platform/device_services.h"
+#include "engine/platform/settings.h"
 #include "menus/register_menus.h"
 #include "player/register_player.h"
 
@@ -17,6 +21,12 @@ void registerGameTypes() {
   game::registerLevelsTypes();
 }
 
-void startGame() { game::SaveData::ensureOne(); }
+void startGame() {
+  game::SaveData::ensureOne();
+  // The logo scene fixes the language again when the game starts there; a run that starts in
+  // another scene (--scene, --level) reads in the same language from its first frame.
+  game::ReadLocalFile::_nowLocalType =
+      game::InitLanguage::StartLanguage(engine::Settings::shared(), engine::DeviceServices::current().systemLanguage());
+}
 
 }  // namespace app
