@@ -44,6 +44,13 @@ int run(int argc, char** argv) {
   cli.add_option("--level-file", o.levelFile, "Play this level file (docs/levels.md) in place of the level it names")
       ->type_name("PATH")
       ->check(CLI::ExistingFile);
+  cli.add_option("--record", o.record, "Write the run's input, frame-exact, to FILE as an input script that --replay plays")
+      ->type_name("FILE");
+  auto* replayOpt = cli.add_option("--replay", o.replay,
+                                   "Play a recording made with --record, from the scene or level and seed it started with")
+                        ->type_name("FILE")
+                        ->check(CLI::ExistingFile);
+  for (const char* other : {"--input", "--scene", "--level", "--level-file", "--seed"}) replayOpt->excludes(other);
   std::string verify;
   auto* verifyOpt = cli.add_option("--verify", verify,
                                    "Play the shipped solutions of LEVELS (\"1-15\", \"3,7\"; none: every level) "

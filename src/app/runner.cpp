@@ -1,8 +1,10 @@
 #include "app/runner.h"
 
+#include <charconv>
 #include <fstream>
 #include <unistd.h>
 #include <iostream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
+#include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/device_services.h"
@@ -70,6 +73,60 @@ bool writeJson(const std::string& target, const engine::Json& j, const char* wha
 
 }  // namespace
 
+std::string recordingHeader(const RunOptions& o) {
+  std::string h = "# quarterturn input recording; replay it with --replay FILE\n";
+  // The level file's full path, so that a replay from another folder finds it.
+  std::error_code ec;
+  const fs::path levelFile = o.levelFile.empty() ? fs::path() : fs::absolute(o.levelFile, ec);
+  if (!o.levelFile.empty()) h += "# start level-file " + (ec ? o.levelFile : levelFile.string()) + "\n";
+  else if (o.level != 0) h += "# start level " + std::to_string(o.level) + "\n";
+  else h += "# start scene " + std::to_string(o.scene) + "\n";
+  h += "# start seed " + std::to_string(o.seed.value_or(0)) + "\n";
+  return h;
+}
+
+bool applyReplayStart(const std::string& file, RunOptions& o) {
+  std::optional<std::string> text = engine::Resources::readFile(file);
+  if (!text) {
+    engine::Log::error("--replay " + file + ": cannot read the recording");
+    return false;
+  }
+  bool ok = true;
+  std::istringstream in(*text);
+  int lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    constexpr std::string_view kStart = "# start ";
+    if (!line.starts_with(kStart)) continue;
+    const std::string rest = line.substr(kStart.size());
+    const size_t space = rest.find(' ');
+    const std::string key = rest.substr(0, space);
+    const std::string value = space == std::string::npos ? std::string() : rest.substr(space + 1);
+    auto fail = [&](const std::string& what) {
+      engine::Log::error(file + ":" + std::to_string(lineNo) + ": " + what);
+      ok = false;
+    };
+    uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    const bool isNumber = !value.empty() && ec == std::errc() && end == value.data() + value.size();
+    if (key == "level-file") {
+      if (value.empty()) fail("start level-file names no file");
+      else o.levelFile = value;
+    } else if (key == "level" || key == "scene") {
+      if (!isNumber || n > 1'000'000) fail("start " + key + " '" + value + "' is not a whole number");
+      else if (key == "level") o.level = static_cast<int>(n);
+      else o.scene = static_cast<int>(n);
+    } else if (key == "seed") {
+      if (!isNumber) fail("start seed '" + value + "' is not a whole number");
+      else o.seed = n;
+    } else {
+      fail("unknown start '" + key + "' (starts: scene, level, level-file, seed)");
+    }
+  }
+  o.input = file;
+  return ok;
+}
+
 // The input script, with the screen size fixed by the front end when it has set one.
 class Session::ScriptInput final : public engine::InputBackend {
 public:
@@ -91,8 +148,13 @@ void Session::setScreenSize(int width, int height) {
   scriptInput_->height = height;
 }
 
-std::unique_ptr<Session> Session::start(const RunOptions& o, const char* argv0, int& exitCode) {
+std::unique_ptr<Session> Session::start(const RunOptions& options, const char* argv0, int& exitCode) {
   exitCode = 0;
+  RunOptions o = options;
+  if (!o.replay.empty() && !applyReplayStart(o.replay, o)) {
+    exitCode = 2;
+    return nullptr;
+  }
   registerAllTypes();
   engine::Resources::setContentRoot(findContentDir(o.content, argv0));
   engine::BuildList build;
@@ -138,6 +200,7 @@ std::unique_ptr<Session> Session::start(const RunOptions& o, const char* argv0, 
     s->scriptInput_ = &s->world_->system<engine::InputSystem>().install<ScriptInput>(std::move(parsed));
     s->script_ = &s->scriptInput_->script;
   }
+  if (!o.record.empty()) s->recorder_ = std::make_unique<engine::InputRecorder>();
   startGame();
   if (levelScene >= 0) game::requestLevelLoad(levelScene);
   else s->world_->loadScene(o.scene);
@@ -154,6 +217,7 @@ bool Session::step() {
   }
   world_->step();
   ++frames_;
+  if (recorder_) recorder_->frame(world_->system<engine::InputSystem>().lastFrame());
   if (script_ && script_->ended()) {
     stopReason_ = "input ended";
   } else if (engine::DeviceServices::current().quitRequested()) {
@@ -181,6 +245,14 @@ int Session::finish() {
     ok &= writeJson(options_.report, report, "report");
   }
   if (!options_.dump.empty()) ok &= writeJson(options_.dump, engine::dumpWorld(), "state dump");
+  if (recorder_) {
+    std::ofstream out(options_.record);
+    if (out) out << recordingHeader(options_) << recorder_->script();
+    if (!out) {
+      engine::Log::error("cannot write the recording to " + options_.record);
+      ok = false;
+    }
+  }
   if (!ok) return 1;
   return inputErrors_.empty() ? 0 : 2;
 }

@@ -14,6 +14,7 @@
 namespace engine {
 class World;
 class ScriptedInputBackend;
+class InputRecorder;
 }  // namespace engine
 
 namespace app {
@@ -35,7 +36,18 @@ struct RunOptions {
   // Levels
   int level = 0;          // --level N (1 to 90): start in that level with its shared and art scenes
   std::string levelFile;  // --level-file PATH: play that level file in place of the level it names
+  // Recordings
+  std::string record;  // --record FILE: write the run's input, frame-exact, as an input script
+  std::string replay;  // --replay FILE: play a recording from the start that it names
 };
+
+/// The comment lines that open a recording and name how its run started, such as
+/// "# start level 1" and "# start seed 0".
+std::string recordingHeader(const RunOptions& options);
+/// Takes the start that a recording's header names (scene, level or level file, and seed) into
+/// `options` and makes the recording its input script. False (logged as "file:line: what") when
+/// the file cannot be read or a start line is bad.
+bool applyReplayStart(const std::string& file, RunOptions& options);
 
 /// `--verify [LEVELS]`: plays the solutions of the levels headless and prints a line per level;
 /// 0 when every one reaches its portal with all its stars.
@@ -70,7 +82,7 @@ public:
   void setScreenSize(int width, int height);
   /// Fields the front end adds to the report.
   engine::Json& reportExtras() { return extras_; }
-  /// Writes the report and the state dump that were asked for; returns the exit code.
+  /// Writes the report, the state dump and the recording that were asked for; returns the exit code.
   int finish();
 
 private:
@@ -80,6 +92,7 @@ private:
   engine::ScriptedInputBackend* script_ = nullptr;
   class ScriptInput;
   ScriptInput* scriptInput_ = nullptr;
+  std::unique_ptr<engine::InputRecorder> recorder_;
   std::vector<std::string> inputErrors_;
   std::string stopReason_;
   int64_t frames_ = 0;

@@ -131,6 +131,8 @@ void ManualInputBackend::setMouse(Vec2 position, bool leftHeld) {
 InputSystem::InputSystem() : state_(std::make_unique<State>()) {}
 InputSystem::~InputSystem() = default;
 
+const InputFrame& InputSystem::lastFrame() const { return state_->raw; }
+
 void InputSystem::step() {
   State& s = *state_;
   if (backend_) {

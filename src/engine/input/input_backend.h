@@ -79,6 +79,8 @@ public:
     return ref;
   }
   InputBackend* backend() const { return backend_.get(); }
+  /// What the backend reported in the latest Input phase (a recording reads it after each frame).
+  const InputFrame& lastFrame() const;
 
   /// The state of this frame (what `Input` reads).
   struct State;
