@@ -165,7 +165,11 @@ Json levelSceneJson(const LevelFile& lv) {
   if (!windA.empty() || !windB.empty())
     player["components"] = Json::array({{{"type", "WindSwitchManager"},
                                          {"brickTypeA", windA}, {"brickTypeB", windB},
-                                         {"switchTypeA", switchA}, {"switchTypeB", switchB}}});
+                                         {"switchTypeA", switchA}, {"switchTypeB", switchB},
+                                         {"brickAOnTex", "wind_brick_a_on"}, {"brickAOffTex", "wind_brick_a_off"},
+                                         {"brickBOnTex", "wind_brick_b_on"}, {"brickBOffTex", "wind_brick_b_off"},
+                                         {"switchAOnTex", "wind_switch_a_on"}, {"switchAOffTex", "wind_switch_a_off"},
+                                         {"switchBOnTex", "wind_switch_b_on"}, {"switchBOffTex", "wind_switch_b_off"}}});
   const bool tutorial = !lv.steps.empty();
   if (tutorial) {
     const Placed* start = lv.all(Cell::PlayerStart).front();
