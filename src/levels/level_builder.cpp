@@ -15,7 +15,12 @@ bool isSolid(char ch) { return ch == '#' || ch == '=' || ch == '%'; }
 
 Cell solidCell(char ch) { return ch == '=' ? Cell::Ice : ch == '%' ? Cell::Jelly : Cell::Brick; }
 
-const char* solidSprite(Cell c) { return c == Cell::Ice ? "ice" : c == Cell::Jelly ? "jelly" : "brick"; }
+// Ice and jelly look the same everywhere; bricks take their world's colours (art/world<N>/).
+std::string solidSprite(Cell c, int world) {
+  if (c == Cell::Ice) return "ice";
+  if (c == Cell::Jelly) return "jelly";
+  return world >= 1 && world <= 6 ? "world" + std::to_string(world) + "/brick" : "brick";
+}
 const char* solidTag(Cell c) { return c == Cell::Ice ? "Ice" : c == Cell::Jelly ? "Jelly" : "Untagged"; }
 const char* solidName(Cell c) { return c == Cell::Ice ? "IceRun" : c == Cell::Jelly ? "JellyRun" : "BrickRun"; }
 
@@ -82,7 +87,7 @@ Json levelSceneJson(const LevelFile& lv) {
       const float off = i - half;
       cells.push_back({{"name", "Cell" + std::to_string(i + 1)},
                        {"position", run.upright ? vec3(0, -off) : vec3(off, 0)},
-                       {"components", Json::array({{{"type", "SpriteRenderer"}, {"sprite", solidSprite(run.cell)}}})}});
+                       {"components", Json::array({{{"type", "SpriteRenderer"}, {"sprite", solidSprite(run.cell, lv.world)}}})}});
     }
     const float len = static_cast<float>(run.length);
     children.push_back({{"name", solidName(run.cell) + std::to_string(++runNumber)},
