@@ -51,7 +51,10 @@ bool IOHelper::SetData(const std::string& fileName, const std::vector<Level>& le
   const std::string json = Serialization<Level>(levels).ToJson();
   const std::optional<std::string> text = RijndaelEncrypt(json, key);
   std::string why = "the save key is not 32 bytes";
-  if (!text || !CreateFile(fileName, *text, &why)) {
+  // The data folder may have been unavailable when the game started and be back now.
+  const fs::path folder = fs::path(fileName).parent_path();
+  const bool folderReady = !text || folder.empty() || CreateDirectory(folder.string(), &why);
+  if (!text || !folderReady || !CreateFile(fileName, *text, &why)) {
     engine::Log::error("save file " + fileName + " not written: " + why +
                        "; the old file is kept and the progress stays in memory until the next save");
     return false;

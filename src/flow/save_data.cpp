@@ -46,6 +46,8 @@ void SaveData::InitLevels() {
 }
 
 void SaveData::LoadGame() {
+  // A run that was killed while it saved may have left its half-written temporary file.
+  engine::Files::removeStaleTemporaries(filename);
   if (!IOHelper::IsFileExists(filename)) {
     IOHelper::SetData(filename, levels);
     return;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "app/runner.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -37,7 +40,18 @@ TEST_P(ShippedLevelsTest, SolutionReachesThePortalWithEveryStar) {
   EXPECT_EQ(r.deaths, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(World1, ShippedLevelsTest, ::testing::Range(1, 16));
+// Every level of the game that has its file in the content folder.
+std::vector<int> shippedLevels() {
+  std::vector<int> numbers;
+  for (int n = 1; n <= game::kLevelCount; ++n) {
+    const int world = (n - 1) / 15 + 1, inWorld = (n - 1) % 15 + 1;
+    const std::string name = std::to_string(world) + "-" + (inWorld < 10 ? "0" : "") + std::to_string(inWorld) + ".lvl";
+    if (fs::exists(fs::path(QT_CONTENT_DIR) / "levels" / name)) numbers.push_back(n);
+  }
+  return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevelsTest, ::testing::ValuesIn(shippedLevels()));
 
 }  // namespace
 }  // namespace levels_test

@@ -158,4 +158,20 @@ std::optional<std::filesystem::path> Files::keepAside(const std::filesystem::pat
   return std::nullopt;
 }
 
+int Files::removeStaleTemporaries(const std::filesystem::path& file) {
+  // The names writeAtomic makes: ".<name>.tmp-XXXXXX" beside the file.
+  const std::string prefix = "." + file.filename().string() + ".tmp-";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(ec)) {
+      std::error_code removeError;
+      if (std::filesystem::remove(it->path(), removeError)) ++removed;
+    }
+  }
+  return removed;
+}
+
 }  // namespace engine

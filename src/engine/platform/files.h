@@ -21,5 +21,8 @@ bool writeAtomic(const std::filesystem::path& file, std::string_view data, std::
 /// Renames `file` to "<name>.damaged-<YYYYMMDD-HHMMSS>" (with "-2", "-3" ... when that is taken;
 /// an earlier kept file is never overwritten). Returns the new path, or nullopt with `error`.
 std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file, std::string* error = nullptr);
+/// Removes the temporary files that `writeAtomic` of `file` left behind when the program died
+/// between writing and renaming; returns how many. Call it before the first write of a run.
+int removeStaleTemporaries(const std::filesystem::path& file);
 
 }  // namespace engine::Files
