@@ -99,9 +99,6 @@ engine::Json LevelRunReport::json() const {
           {"passed", passed()}, {"problem", problem}};
 }
 
-namespace {
-
-// Program-wide game state as it is when the program starts, so that every run is a fresh one.
 void resetProgramState() {
   CharacterStatus::ResetLevelState();
   CharacterMovement::moveDirection = engine::Vec2(0.0f);
@@ -118,6 +115,8 @@ void resetProgramState() {
   Transport::transported = false;
   AnimatedBkgd::toRight = false;
 }
+
+namespace {
 
 // The keys a solution presses, and their names in input scripts.
 struct ScriptKey {

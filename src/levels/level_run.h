@@ -41,6 +41,10 @@ int installLevelFile(const engine::BuildList& build, const std::filesystem::path
 /// scene (sceneCount - 1) and the world's art scene added, at the next frame.
 void requestLevelLoad(int buildIndex);
 
+/// Sets the game's class-level state (the player's flags, gravity, the star counter, the menu
+/// and boss flags) as it is when the program starts, so that a run or a test starts fresh.
+void resetProgramState();
+
 /// What a solution run did.
 struct LevelRunReport {
   std::string level;       // the level file

@@ -15,6 +15,7 @@
 #include "engine/platform/settings.h"
 #include "flow/io_helper.h"
 #include "flow/ui_manager.h"
+#include "levels/level_run.h"
 #include "menus/sound_manager.h"
 #include "player/character_float.h"
 #include "player/character_movement.h"
@@ -46,23 +47,6 @@ void makeContent(const fs::path& root) {
     fs::copy_file(data / "Resources" / "Sounds" / "Beep.wav", root / "Resources" / "Sounds" / (std::string(name) + ".wav"));
 }
 
-void resetProgramState() {
-  CharacterStatus::ResetLevelState();
-  CharacterMovement::moveDirection = Vec2(0.0f);
-  CharacterMovement::onGround = true;
-  CharacterMovement::canRotate = false;
-  GravityCtrl::gravityDirection = 3;
-  GravityCtrl::isRotating = false;
-  GravityCtrl::currentMap = {};
-  CharacterFloat::floating = true;
-  DeathEvent::deadDead = false;
-  UIManager::UIShown = false;
-  BossEvent::bossDie = false;
-  StarEvent::starCollected = 1;
-  Transport::transported = false;
-  AnimatedBkgd::toRight = false;
-}
-
 }  // namespace
 
 void ElementsFixture::SetUp() {
@@ -78,7 +62,7 @@ void ElementsFixture::SetUp() {
   SaveKey::setConfigFile(dir / "content" / "config.json");
   DataDir::set(dir / "data");
   Settings::resetShared();
-  resetProgramState();
+  game::resetProgramState();
   Singleton<SoundManager>::resetForNewWorld();
   audio = &RecordingAudioBackend::installNew();
   input = &world.system<InputSystem>().install<ManualInputBackend>();
