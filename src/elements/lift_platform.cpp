@@ -47,8 +47,10 @@ void LiftPlatform::update() {
     const float y = transform().localPosition.y;
     if ((isUp && y >= kRideEndUp) || (!isUp && y <= kRideEndDown)) CharacterStatus::onLift = false;
   }
+  // The map root the character belongs to: in a level of several sections, the one it is in.
   if (GravityCtrl::isRotating && character)
-    if (engine::Object* map = engine::world().findWithTag("Map")) character->transform.setParent(map);
+    if (engine::Object* map = GravityCtrl::currentMap ? GravityCtrl::currentMap.get() : engine::world().findWithTag("Map"))
+      character->transform.setParent(map);
 }
 
 }  // namespace game

@@ -13,12 +13,16 @@ void Transport::onTriggerEnter(engine::Collider& other) {
   if (!section) return;
   transported = true;
   engine::Object& character = other.object();
+  const engine::Object* from = GravityCtrl::currentMap.get();
+  const engine::Vec3 left = from ? from->transform.position() : engine::Vec3(0.0f);
   character.transform.setParent(section);
   character.transform.setPosition(arrival->transform.position());
   GravityCtrl::currentMap = section;
 
   engine::World& w = engine::world();
   const engine::Vec3 p = section->transform.position();
+  // The background (the object tagged "Scene") moves along, so it stands behind this section.
+  if (engine::Object* scene = w.findWithTag("Scene")) scene->transform.translate(p - left, engine::Space::World);
   if (engine::Object* helper = w.findWithTag("RotationHelper")) helper->transform.setPosition(p);
   if (engine::Object* camera = w.findWithTag("MainCamera"))
     camera->transform.setPosition(engine::Vec3(p.x, p.y, kCameraDepth));

@@ -1,7 +1,7 @@
 #pragma once
 // A teleporter between the map sections of a level: the character entering it is placed at the
 // destination (a direct child of the target section's root), that section becomes the current
-// map, and the camera and the object tagged "RotationHelper" move to it. A teleporter is used
+// map, and the camera, the object tagged "RotationHelper" and the background move to it. A teleporter is used
 // once; the destination's collider, when it has one, is switched on (arming a teleporter back).
 #include "engine/physics/collider.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Parallax of the background: seven background layers follow the character at `temp` times its
-// position, layer k shifted by `moveRatio` * k before scaling.
+// position (from the root of the map section it is in), layer k shifted by `moveRatio` * k
+// before scaling.
 #include <vector>
 
 #include "engine/core/world.h"

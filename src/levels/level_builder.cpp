@@ -1,7 +1,9 @@
 #include "levels/level_builder.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "elements/transport.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 
@@ -39,12 +41,38 @@ std::string elementName(const Placed& p) {
 
 Json vec3(float x, float y, float z = 0) { return Json::array({x, y, z}); }
 
-std::string mapPath(const Placed* p) { return "Map/" + elementName(*p); }
+// The path of a placed element from the scene's top: its section root, then its own name.
+std::string mapPath(const Placed* p) { return LevelFile::sectionName(p->section) + "/" + elementName(*p); }
 
 }  // namespace
 
-std::vector<BrickRun> brickRuns(const LevelFile& lv) {
+HintBand hintBand(const LevelFile& lv) {
+  // How far the play area reaches from the root of its section, in any section.
+  float reachX = 0, reachY = 0;
+  for (const LevelSection& section : lv.sections)
+    for (int r = 0; r < section.height(); ++r)
+      for (int c = 0; c < section.width(); ++c)
+        if (section.grid[static_cast<size_t>(r)][static_cast<size_t>(c)] != '.') {
+          const engine::Vec2 p = section.cellCentre(c, r);
+          reachX = std::max(reachX, std::abs(p.x) + 0.5f);
+          reachY = std::max(reachY, std::abs(p.y) + 0.5f);
+        }
+  // A level that turns shows its play area lying on either side too.
+  if (lv.rotation) reachX = reachY = std::max(reachX, reachY);
+  const float top = kViewHalfHeight - reachY;   // free units above the play area
+  const float side = kViewHalfWidth - reachX;   // free units left of it
+  const float viewW = 2 * kViewHalfWidth, viewH = 2 * kViewHalfHeight;
+  // The band above the level while it is tall enough for two lines of text, else the band on
+  // the left, whichever is larger when neither is comfortable. The pause button holds the top
+  // right corner and the tilt indicator the bottom right one.
+  if (top >= kHintMinTop || (side < kHintMinSide && top * viewW >= side * viewH))
+    return {{0.1f, (kViewHalfHeight + reachY) / viewH}, {0.85f, 1.0f}};
+  return {{0.0f, 0.1f}, {side / viewW, 0.9f}};
+}
+
+std::vector<BrickRun> brickRuns(const LevelFile& level, int section) {
   std::vector<BrickRun> runs;
+  const LevelSection& lv = level.sections.at(static_cast<size_t>(section));
   const int w = lv.width(), h = lv.height();
   std::vector<std::vector<bool>> used(h, std::vector<bool>(w, false));
   for (int r = 0; r < h; ++r)
@@ -75,30 +103,33 @@ std::vector<BrickRun> brickRuns(const LevelFile& lv) {
 }
 
 Json levelSceneJson(const LevelFile& lv) {
-  Json children = Json::array();
+  // The objects under each section's root; section 0 is the level root "Map".
+  std::vector<Json> sections(lv.sections.size(), Json::array());
   int runNumber = 0;
-  for (const BrickRun& run : brickRuns(lv)) {
-    // The run's object sits at the middle of the run, its cells' pictures as children.
-    const engine::Vec2 first = lv.cellCentre(run.column, run.row);
-    const float half = (run.length - 1) * 0.5f;
-    const engine::Vec2 mid = run.upright ? engine::Vec2(first.x, first.y - half) : engine::Vec2(first.x + half, first.y);
-    Json cells = Json::array();
-    for (int i = 0; i < run.length; ++i) {
-      const float off = i - half;
-      cells.push_back({{"name", "Cell" + std::to_string(i + 1)},
-                       {"position", run.upright ? vec3(0, -off) : vec3(off, 0)},
-                       {"components", Json::array({{{"type", "SpriteRenderer"}, {"sprite", solidSprite(run.cell, lv.world)}}})}});
+  for (size_t section = 0; section < lv.sections.size(); ++section)
+    for (const BrickRun& run : brickRuns(lv, static_cast<int>(section))) {
+      // The run's object sits at the middle of the run, its cells' pictures as children.
+      const engine::Vec2 first = lv.sections[section].cellCentre(run.column, run.row);
+      const float half = (run.length - 1) * 0.5f;
+      const engine::Vec2 mid = run.upright ? engine::Vec2(first.x, first.y - half) : engine::Vec2(first.x + half, first.y);
+      Json cells = Json::array();
+      for (int i = 0; i < run.length; ++i) {
+        const float off = i - half;
+        cells.push_back({{"name", "Cell" + std::to_string(i + 1)},
+                         {"position", run.upright ? vec3(0, -off) : vec3(off, 0)},
+                         {"components", Json::array({{{"type", "SpriteRenderer"}, {"sprite", solidSprite(run.cell, lv.world)}}})}});
+      }
+      const float len = static_cast<float>(run.length);
+      Json& children = sections[section];
+      children.push_back({{"name", solidName(run.cell) + std::to_string(++runNumber)},
+                          {"tag", solidTag(run.cell)},
+                          {"layer", "Brick"},
+                          {"position", vec3(mid.x, mid.y)},
+                          {"components", Json::array({{{"type", "BoxCollider"},
+                                                       {"size", run.upright ? vec3(1, len, 1) : vec3(len, 1, 1)}}})},
+                          {"children", cells}});
+      if (run.cell == Cell::Ice) children.back()["components"].push_back({{"type", "IceEvent"}});
     }
-    const float len = static_cast<float>(run.length);
-    children.push_back({{"name", solidName(run.cell) + std::to_string(++runNumber)},
-                        {"tag", solidTag(run.cell)},
-                        {"layer", "Brick"},
-                        {"position", vec3(mid.x, mid.y)},
-                        {"components", Json::array({{{"type", "BoxCollider"},
-                                                     {"size", run.upright ? vec3(1, len, 1) : vec3(len, 1, 1)}}})},
-                        {"children", cells}});
-    if (run.cell == Cell::Ice) children.back()["components"].push_back({{"type", "IceEvent"}});
-  }
 
   Json ropes = Json::array();
   Json windA = Json::array(), windB = Json::array(), switchA = Json::array(), switchB = Json::array();
@@ -107,7 +138,7 @@ Json levelSceneJson(const LevelFile& lv) {
     if (s.star) revealedStars.push_back(s.star);
   Json player;
   for (const Placed& p : lv.placed) {
-    const engine::Vec2 at = lv.cellCentre(p.column, p.row);
+    const engine::Vec2 at = lv.sections[static_cast<size_t>(p.section)].cellCentre(p.column, p.row);
     const LegendEntry* e = nullptr;
     for (const LegendEntry& l : legend())
       if (l.cell == p.cell) e = &l;
@@ -164,13 +195,15 @@ Json levelSceneJson(const LevelFile& lv) {
         break;
       default: break;
     }
-    children.push_back(node);
+    sections[static_cast<size_t>(p.section)].push_back(node);
   }
+  Json& children = sections.front();
   if (!lv.all(Cell::FireflyTrigger).empty()) children.push_back({{"prefab", "firefly_swarm"}, {"name", "Fireflies"}});
   if (!windA.empty() || !windB.empty())
     player["components"] = Json::array({{{"type", "WindSwitchManager"},
                                          {"brickTypeA", windA}, {"brickTypeB", windB},
                                          {"switchTypeA", switchA}, {"switchTypeB", switchB},
+                                         {"switchAOn", lv.windAOn}, {"switchBOn", lv.windBOn},
                                          {"brickAOnTex", "wind_brick_a_on"}, {"brickAOffTex", "wind_brick_a_off"},
                                          {"brickBOnTex", "wind_brick_b_on"}, {"brickBOffTex", "wind_brick_b_off"},
                                          {"switchAOnTex", "wind_switch_a_on"}, {"switchAOffTex", "wind_switch_a_off"},
@@ -185,22 +218,43 @@ Json levelSceneJson(const LevelFile& lv) {
 
   Json map = {{"prefab", "level_root"},
               {"components", Json::array({{{"type", "GravityCtrl"}, {"levelRotationEnabled", lv.rotation}},
-                                          {{"type", "RotateCtrl"}, {"ropeBrick", ropes}}})},
+                                          {{"type", "RotateCtrl"}, {"ropeBrick", ropes}},
+                                          {{"type", "LevelInfo"}, {"title", lv.title}, {"ambience", lv.ambience},
+                                           {"artScene", lv.artScene}}})},
               {"children", children}};
-  Json objects = Json::array({map, {{"prefab", "level_camera"}}, {{"prefab", "game_ui"}}, {{"prefab", "move_panels"}}});
+  Json objects = Json::array({map});
+  if (lv.sections.size() > 1) {
+    // Further map sections stand apart along x, each under a root of its own; the level root's
+    // MapManager lists them all, and the helper that teleporters move starts at the level root.
+    Json maps = Json::array();
+    for (size_t section = 0; section < lv.sections.size(); ++section) {
+      const std::string name = LevelFile::sectionName(static_cast<int>(section));
+      maps.push_back({{"_map", name}, {"_gravity", 3}, {"_canRotate", lv.rotation}});
+      if (section == 0) continue;
+      const engine::Vec2 origin = LevelFile::sectionOrigin(static_cast<int>(section));
+      objects.push_back({{"name", name}, {"position", vec3(origin.x, origin.y)}, {"children", sections[section]}});
+    }
+    objects[0]["components"].push_back({{"type", "MapManager"}, {"maps", maps}});
+    objects.push_back({{"name", "RotationHelper"}, {"tag", "RotationHelper"}});
+  }
+  for (const char* prefab : {"level_camera", "game_ui", "move_panels"}) objects.push_back({{"prefab", prefab}});
 
   if (tutorial) {
     // Hints: one inactive text per step in a screen layer of their own, shown by TutorLevel.
     std::vector<StepLink> steps = lv.steps;
     std::sort(steps.begin(), steps.end(), [](const StepLink& a, const StepLink& b) { return a.step < b.step; });
     Json hints = Json::array(), tutors = Json::array();
+    const HintBand band = hintBand(lv);
     for (const StepLink& s : steps) {
       const std::string name = "Hint" + std::to_string(s.step);
       hints.push_back(
           {{"name", name},
            {"active", false},
            {"components",
-            Json::array({{{"type", "RectTransform"}, {"anchorMin", {0.1, 0.7}}, {"anchorMax", {0.9, 0.9}}, {"sizeDelta", {0, 0}}},
+            Json::array({{{"type", "RectTransform"},
+                          {"anchorMin", {band.min.x, band.min.y}},
+                          {"anchorMax", {band.max.x, band.max.y}},
+                          {"sizeDelta", {-kHintInset, -kHintInset}}},
                          {{"type", "Text"}, {"fontSize", 28}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}},
                          {{"type", "Localization"}, {"localTextID", s.hint}}})}});
       Json tutor = {{"tutorUI", "TutorHints/" + name}, {"tutorObj", mapPath(lv.find(Cell::TutorStep, s.step))}};
@@ -220,6 +274,9 @@ bool buildLevel(const LevelParse& parsed) {
     for (const LevelProblem& p : parsed.problems) engine::Log::error(p.text(parsed.level.file));
     return false;
   }
+  // A teleport of an earlier level may have left the flag set (its character never left the
+  // arrival's volume); set, it would block every teleporter of this level.
+  Transport::transported = false;
   return engine::SceneFiles::loadJson(levelSceneJson(parsed.level), parsed.level.file);
 }
 

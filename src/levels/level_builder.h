@@ -20,9 +20,22 @@ struct BrickRun {
   int length = 1;
   bool upright = false;
 };
-/// The collider runs of the level's bricks, ice and jelly: runs across of two cells or more
-/// first, then the remaining cells joined upright.
-std::vector<BrickRun> brickRuns(const LevelFile& level);
+/// The collider runs of the bricks, ice and jelly of one map section (from 0): runs across of
+/// two cells or more first, then the remaining cells joined upright.
+std::vector<BrickRun> brickRuns(const LevelFile& level, int section = 0);
+
+/// Where the tutorial's hints stand on screen: anchors of a band of the 16 x 9 view (0 to 1, from
+/// the bottom left) that the play area does not cover in any orientation it can take.
+struct HintBand {
+  engine::Vec2 min, max;
+};
+/// The band above the play area when it is at least this tall (view units), else the one left of it.
+constexpr float kHintMinTop = 1.0f;
+/// A band left of the play area narrower than this (view units) is a last resort.
+constexpr float kHintMinSide = 2.0f;
+/// Canvas units that a hint's text keeps clear of its band's edges, in all.
+constexpr float kHintInset = 16.0f;
+HintBand hintBand(const LevelFile& level);
 
 /// Builds a parsed level into the world now, in the current creation scene; false (logged) when
 /// the level has problems.

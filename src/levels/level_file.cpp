@@ -38,10 +38,13 @@ const std::vector<LegendEntry> kLegend = {
     {'"', Cell::Grass, "grass", "swaying grass (decoration)"},
 };
 
+// Strips the same white space that `words` splits on, so that a line that is not empty once
+// trimmed has a first word.
 std::string trim(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; };
   size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+  while (a < b && space(s[a])) ++a;
+  while (b > a && space(s[b - 1])) --b;
   return std::string(s.substr(a, b - a));
 }
 
@@ -83,41 +86,60 @@ public:
       lines.emplace_back(text.substr(start, end - start));
       start = end + 1;
     }
-    enum { Header, Grid, Links } section = Header;
-    std::vector<int> gridLines;
+    enum { Header, Grid, Links } part = Header;
+    std::vector<std::vector<int>> gridLines;  // per section: the file line of each row
     for (size_t i = 0; i < lines.size(); ++i) {
       const int n = static_cast<int>(i) + 1;
       std::string line = lines[i];
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (section == Grid) {
-        if (trim(line) == "links") {
-          section = Links;
-          continue;
+      if (part == Grid) {
+        const std::string word = trim(line);
+        if (word == "links") {
+          part = Links;
+        } else if (word == "section") {
+          lv_.sections.push_back({{}, n});
+          gridLines.emplace_back();
+        } else {
+          lv_.sections.back().grid.push_back(line);
+          gridLines.back().push_back(n);
         }
-        lv_.grid.push_back(line);
-        gridLines.push_back(n);
         continue;
       }
       const std::string clean = uncomment(line);
       if (clean.empty()) continue;
       if (clean == "grid") {
-        if (sawGrid_) problem(n, 1, "a second \"grid\" section; a level has one grid");
+        if (sawGrid_) {
+          problem(n, 1, "a second \"grid\" part; a level has one grid (start another map section with \"section\")");
+          continue;
+        }
         sawGrid_ = true;
-        section = Grid;
+        part = Grid;
+        lv_.sections.push_back({{}, n});
+        gridLines.emplace_back();
         continue;
       }
-      if (section == Header) header(n, clean);
+      if (part == Header) header(n, clean);
       else link(n, clean);
     }
-    // Blank rows after the last row of the grid are not part of it.
-    while (!lv_.grid.empty() && trim(lv_.grid.back()).empty()) {
-      lv_.grid.pop_back();
-      gridLines.pop_back();
+    // Blank rows after the last row of a section are not part of it.
+    for (size_t s = 0; s < lv_.sections.size(); ++s) {
+      std::vector<std::string>& grid = lv_.sections[s].grid;
+      while (!grid.empty() && trim(grid.back()).empty()) {
+        grid.pop_back();
+        gridLines[s].pop_back();
+      }
     }
-    if (!sawGrid_ || lv_.grid.empty()) {
+    if (!sawGrid_ || lv_.sections.front().grid.empty()) {
       problem(0, 0, "no grid: write a line \"grid\" followed by the rows of the level");
       return;
     }
+    bool empty = false;
+    for (size_t s = 1; s < lv_.sections.size(); ++s)
+      if (lv_.sections[s].grid.empty()) {
+        problem(lv_.sections[s].line, 1, "section " + std::to_string(s + 1) + " has no rows: follow \"section\" with its grid");
+        empty = true;
+      }
+    if (empty) return;
     readGrid(gridLines);
     check();
   }
@@ -216,32 +238,37 @@ private:
       }
       if (l.hint.empty()) problem(n, 1, "\"step\": each step needs \"hint ID\" (a localisation id)");
       lv_.steps.push_back(l);
+    } else if (key == "section") {
+      problem(n, 1, "\"section\" starts a map section inside the grid part, before \"links\"");
     } else {
       problem(n, 1, "unknown link \"" + key + "\" (links: lift, wind, windgroup, teleporter, step)");
     }
   }
 
-  void readGrid(const std::vector<int>& gridLines) {
-    size_t width = 0;
-    for (const std::string& r : lv_.grid) width = std::max(width, r.size());
+  void readGrid(const std::vector<std::vector<int>>& gridLines) {
     std::vector<int> counts(static_cast<size_t>(Cell::Grass) + 1, 0);
-    for (size_t r = 0; r < lv_.grid.size(); ++r) {
-      std::string& row = lv_.grid[r];
-      row.resize(width, '.');
-      for (size_t c = 0; c < width; ++c) {
-        char ch = row[c];
-        if (ch == ' ' || ch == '\t') ch = row[c] = '.';
-        const LegendEntry* e = legendEntry(ch);
-        if (!e) {
-          problem(gridLines[r], static_cast<int>(c) + 1,
-                  std::string("unknown grid character '") + ch + "' (see the legend in docs/levels.md)");
-          row[c] = '.';
-          continue;
+    for (size_t s = 0; s < lv_.sections.size(); ++s) {
+      std::vector<std::string>& grid = lv_.sections[s].grid;
+      size_t width = 0;
+      for (const std::string& r : grid) width = std::max(width, r.size());
+      for (size_t r = 0; r < grid.size(); ++r) {
+        std::string& row = grid[r];
+        row.resize(width, '.');
+        for (size_t c = 0; c < width; ++c) {
+          char ch = row[c];
+          if (ch == ' ' || ch == '\t') ch = row[c] = '.';
+          const LegendEntry* e = legendEntry(ch);
+          if (!e) {
+            problem(gridLines[s][r], static_cast<int>(c) + 1,
+                    std::string("unknown grid character '") + ch + "' (see the legend in docs/levels.md)");
+            row[c] = '.';
+            continue;
+          }
+          if (e->cell == Cell::Empty || e->cell == Cell::Brick || e->cell == Cell::Ice || e->cell == Cell::Jelly) continue;
+          Placed p{e->cell, static_cast<int>(c), static_cast<int>(r), 0, gridLines[s][r], static_cast<int>(s)};
+          p.number = e->cell == Cell::TutorStep ? ch - '0' : ++counts[static_cast<size_t>(e->cell)];
+          lv_.placed.push_back(p);
         }
-        if (e->cell == Cell::Empty || e->cell == Cell::Brick || e->cell == Cell::Ice || e->cell == Cell::Jelly) continue;
-        Placed p{e->cell, static_cast<int>(c), static_cast<int>(r), 0, gridLines[r]};
-        p.number = e->cell == Cell::TutorStep ? ch - '0' : ++counts[static_cast<size_t>(e->cell)];
-        lv_.placed.push_back(p);
       }
     }
   }
@@ -251,6 +278,16 @@ private:
     if (starts.empty()) problem(0, 0, "no player start: put '@' where the character begins");
     for (size_t i = 1; i < starts.size(); ++i)
       problem(starts[i]->line, starts[i]->column + 1, "a second player start; a level has one '@'");
+    if (!starts.empty() && starts.front()->section > 0)
+      problem(starts.front()->line, starts.front()->column + 1,
+              "the player start must lie in the first map section (the level root, above any \"section\" line)");
+    for (size_t s = 1; s < lv_.sections.size(); ++s) {
+      const auto arrivals = lv_.all(Cell::Destination);
+      if (std::none_of(arrivals.begin(), arrivals.end(), [&](const Placed* d) { return d->section == static_cast<int>(s); }))
+        problem(lv_.sections[s].line, 1,
+                "section " + std::to_string(s + 1) +
+                    " has no teleport destination ('D'): nothing can bring the character there");
+    }
     const bool boss = !lv_.all(Cell::Boss).empty() || !lv_.all(Cell::BossPortal).empty();
     if (boss) {
       if (lv_.all(Cell::Boss).empty()) problem(0, 0, "a boss portal ('P') but no boss: put 'M' where the boss begins");
@@ -274,7 +311,8 @@ private:
                     std::to_string(link->destination) + ", which the grid has not ('D')");
     }
     for (const Placed* l : lv_.all(Cell::Lift)) {
-      const bool span = l->row > 0 && lv_.grid[l->row - 1][l->column] == '|';
+      const std::vector<std::string>& grid = lv_.sections[static_cast<size_t>(l->section)].grid;
+      const bool span = l->row > 0 && grid[static_cast<size_t>(l->row - 1)][static_cast<size_t>(l->column)] == '|';
       if (!span)
         problem(l->line, l->column + 1,
                 "lift " + std::to_string(l->number) + " has no span: put '|' in the cells above 'L' that it runs through");
@@ -304,31 +342,36 @@ private:
     checkScreen();
   }
 
-  // The play area (every non-empty cell) must stay in the 16 x 9 view; a level that turns shows
-  // it in all four orientations, so it must fit the view's height both ways.
+  // The play area (every non-empty cell) of each section must stay in the 16 x 9 view, which
+  // looks at the root of the section the character is in; a level that turns shows it in all
+  // four orientations, so it must fit the view's height both ways.
   void checkScreen() {
-    float lo = 1e9f, hi = -1e9f, bottom = 1e9f, top = -1e9f;
-    for (int r = 0; r < lv_.height(); ++r)
-      for (int c = 0; c < lv_.width(); ++c)
-        if (lv_.grid[r][c] != '.') {
-          const engine::Vec2 p = lv_.cellCentre(c, r);
-          lo = std::min(lo, p.x - 0.5f);
-          hi = std::max(hi, p.x + 0.5f);
-          bottom = std::min(bottom, p.y - 0.5f);
-          top = std::max(top, p.y + 0.5f);
-        }
-    if (lo > hi) return;
-    const float halfX = lv_.rotation ? kViewHalfHeight : kViewHalfWidth;
-    const float reachX = std::max(-lo, hi), reachY = std::max(-bottom, top);
-    constexpr float kSlack = 1e-3f;
-    if (reachX > halfX + kSlack || reachY > kViewHalfHeight + kSlack) {
-      std::ostringstream m;
-      m << "the play area reaches " << reachX << " units across and " << reachY << " up or down from the centre; ";
-      if (lv_.rotation)
-        m << "a level that turns must keep within " << kViewHalfHeight << " both ways (8 columns by 9 rows) to stay on screen when turned";
-      else
-        m << "the view shows " << kViewHalfWidth << " across and " << kViewHalfHeight << " up and down (16 columns by 9 rows)";
-      problem(0, 0, m.str());
+    for (size_t s = 0; s < lv_.sections.size(); ++s) {
+      const LevelSection& section = lv_.sections[s];
+      float lo = 1e9f, hi = -1e9f, bottom = 1e9f, top = -1e9f;
+      for (int r = 0; r < section.height(); ++r)
+        for (int c = 0; c < section.width(); ++c)
+          if (section.grid[static_cast<size_t>(r)][static_cast<size_t>(c)] != '.') {
+            const engine::Vec2 p = section.cellCentre(c, r);
+            lo = std::min(lo, p.x - 0.5f);
+            hi = std::max(hi, p.x + 0.5f);
+            bottom = std::min(bottom, p.y - 0.5f);
+            top = std::max(top, p.y + 0.5f);
+          }
+      if (lo > hi) continue;
+      const float halfX = lv_.rotation ? kViewHalfHeight : kViewHalfWidth;
+      const float reachX = std::max(-lo, hi), reachY = std::max(-bottom, top);
+      constexpr float kSlack = 1e-3f;
+      if (reachX > halfX + kSlack || reachY > kViewHalfHeight + kSlack) {
+        std::ostringstream m;
+        if (lv_.sections.size() > 1) m << "section " << s + 1 << ": ";
+        m << "the play area reaches " << reachX << " units across and " << reachY << " up or down from the centre; ";
+        if (lv_.rotation)
+          m << "a level that turns must keep within " << kViewHalfHeight << " both ways (8 columns by 9 rows) to stay on screen when turned";
+        else
+          m << "the view shows " << kViewHalfWidth << " across and " << kViewHalfHeight << " up and down (16 columns by 9 rows)";
+        problem(s == 0 ? 0 : section.line, s == 0 ? 0 : 1, m.str());
+      }
     }
   }
 
@@ -354,9 +397,15 @@ const LegendEntry* legendEntry(char symbol) {
   return nullptr;
 }
 
-engine::Vec2 LevelFile::cellCentre(int column, int row) const {
+engine::Vec2 LevelSection::cellCentre(int column, int row) const {
   return {static_cast<float>(column - width() / 2) + 0.5f, static_cast<float>(height() / 2 - row)};
 }
+
+engine::Vec2 LevelFile::cellCentre(int column, int row) const {
+  return sections.empty() ? engine::Vec2(0.0f) : sections.front().cellCentre(column, row);
+}
+
+std::string LevelFile::sectionName(int s) { return s == 0 ? "Map" : "Map" + std::to_string(s + 1); }
 
 std::vector<const Placed*> LevelFile::all(Cell cell) const {
   std::vector<const Placed*> r;

@@ -32,13 +32,30 @@ const std::vector<LegendEntry>& legend();
 /// The legend entry of a grid character, or null when it has none.
 const LegendEntry* legendEntry(char symbol);
 
-/// A placed element: its kind, its grid cell and its number among the elements of its kind
-/// (1 for the first in reading order: rows top to bottom, each left to right).
+/// A placed element: its kind, its map section and grid cell there, and its number among the
+/// elements of its kind (1 for the first in reading order: sections in order, rows top to
+/// bottom, each left to right).
 struct Placed {
   Cell cell = Cell::Empty;
   int column = 0, row = 0;
   int number = 0;
-  int line = 0;  // the file line of its grid row (for messages)
+  int line = 0;     // the file line of its grid row (for messages)
+  int section = 0;  // its map section, from 0
+};
+
+/// The distance along x between the roots of neighbouring map sections: far enough that no
+/// section shows in another's view, a whole number so that every section keeps the grid.
+constexpr float kSectionSpacing = 20.0f;
+
+/// One map section: a grid of its own, built under a root of its own, centred on that root.
+struct LevelSection {
+  std::vector<std::string> grid;  // rows top to bottom, padded to one width
+  int line = 0;                   // the file line of its first row (for messages)
+
+  int width() const { return grid.empty() ? 0 : static_cast<int>(grid.front().size()); }
+  int height() const { return static_cast<int>(grid.size()); }
+  /// The centre of a cell in the section root's axes: x on half units, y on whole units.
+  engine::Vec2 cellCentre(int column, int row) const;
 };
 
 /// A link line: "lift 1 switches 1 2", "wind 2 group B dir up", "windgroup B off",
@@ -71,20 +88,25 @@ struct LevelFile {
   bool rotation = true;
   int artScene = -1;  // build index of the art scene; -1: the world's own
   std::string ambience;
-  std::vector<std::string> grid;  // rows top to bottom, padded to one width
-  std::vector<Placed> placed;     // every non-empty cell except merged solid bricks, in reading order
+  std::vector<LevelSection> sections;  // the map sections in file order; the first is the level root
+  std::vector<Placed> placed;          // every non-empty cell except solid bricks, in reading order
   std::vector<LiftLink> lifts;
   std::vector<WindLink> winds;
   bool windAOn = true, windBOn = false;
   std::vector<TeleportLink> teleports;
   std::vector<StepLink> steps;
 
-  int width() const { return grid.empty() ? 0 : static_cast<int>(grid.front().size()); }
-  int height() const { return static_cast<int>(grid.size()); }
+  /// The first section's size in cells.
+  int width() const { return sections.empty() ? 0 : sections.front().width(); }
+  int height() const { return sections.empty() ? 0 : sections.front().height(); }
   /// The record index (0 to 89) and build index (record + 3) of the level.
   int record() const { return (world - 1) * 15 + (level - 1); }
-  /// The centre of a cell in the level's authored axes: x on half units, y on whole units.
+  /// The centre of a cell of the first section in the level root's axes.
   engine::Vec2 cellCentre(int column, int row) const;
+  /// The root object's name of section s (from 0): "Map", then "Map2", "Map3", ...
+  static std::string sectionName(int s);
+  /// Where the root of section s stands in the scene.
+  static engine::Vec2 sectionOrigin(int s) { return {kSectionSpacing * static_cast<float>(s), 0.0f}; }
   /// Elements of one kind in reading order.
   std::vector<const Placed*> all(Cell cell) const;
   const Placed* find(Cell cell, int number) const;

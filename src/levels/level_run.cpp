@@ -179,12 +179,19 @@ void noteEnd(engine::World& world, LevelRunReport& report) {
   if (engine::Object* p = world.findWithTag("Player")) {
     report.endX = p->transform.position().x;
     report.endY = p->transform.position().y;
+    const engine::Object* section = GravityCtrl::currentMap.get();
+    report.endScreenX = report.endX - (section ? section->transform.position().x : 0.0f);
   }
   report.endGravity = GravityCtrl::gravityDirection;
   report.starMask = 0;
-  engine::Object* map = world.find("Map");
-  for (int n = 1; n <= 3 && map; ++n) {
-    engine::Object* star = map->findChild("Star" + std::to_string(n));
+  // A star lies under the root of its map section.
+  auto findStar = [&world](const std::string& name) -> engine::Object* {
+    for (int s = 0; engine::Object* section = world.find(LevelFile::sectionName(s)); ++s)
+      if (engine::Object* star = section->findChild(name)) return star;
+    return nullptr;
+  };
+  for (int n = 1; n <= 3 && world.find("Map"); ++n) {
+    engine::Object* star = findStar("Star" + std::to_string(n));
     const engine::Collider* c = star ? star->getComponent<engine::Collider>() : nullptr;
     if (!star || star->isDestroyed() || (star->activeSelf() && c && !c->enabled())) report.starMask |= 1 << (n - 1);
   }
@@ -219,9 +226,11 @@ private:
   bool finished() const { return runFinished(report_); }
 
   engine::Object* player() const { return world_.findWithTag("Player"); }
+  // Screen x: from the root of the map section that the camera looks at.
   float playerX() const {
     engine::Object* p = player();
-    return p ? p->transform.position().x : 0.0f;
+    const engine::Object* section = GravityCtrl::currentMap.get();
+    return p ? p->transform.position().x - (section ? section->transform.position().x : 0.0f) : 0.0f;
   }
 
   void frame(const bool held[kKeyCount]) {

@@ -59,6 +59,7 @@ struct LevelRunReport {
   std::string recorded;    // the run's input, frame-exact, as an input script
   std::string trail;       // after each step: its line, the character's x and y, the gravity direction
   float endX = 0, endY = 0;  // where the character was when the run ended (world axes)
+  float endScreenX = 0;      // the same x from the root of the map section in view (screen x)
   int endGravity = 3;
   int starMask = 0;        // which stars (bit n-1 for star n) were collected
   /// Reached the portal (or brought the boss into its portal) with every star of the level.

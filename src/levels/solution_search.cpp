@@ -104,12 +104,12 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
       const auto key = std::make_tuple(static_cast<int>(std::lround(r.endX * 4)), static_cast<int>(std::lround(r.endY * 4)),
                                        r.endGravity, r.starMask);
       if (!seen.insert(key).second) continue;
-      x = r.endX;
+      x = r.endScreenX;
       gravity = r.endGravity;
     } else {
       const LevelRunReport r = runSolutionSteps(level, withSettles({}), scratchDir);
       if (!r.loaded) break;
-      startX = x = r.endX;
+      startX = x = r.endScreenX;
       first = false;
     }
     if (static_cast<int>(prefix.size()) >= options.maxMoves) continue;

@@ -3,13 +3,16 @@
 #include <cmath>
 
 #include "elements/boss_event.h"
+#include "elements/lift_platform.h"
 #include "elements/rope_ctrl.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "menus/sound_list.h"
 #include "menus/sound_manager.h"
 #include "player/character_movement.h"
 #include "player/character_status.h"
 #include "player/gravity_ctrl.h"
+#include "player/map_manager.h"
 #include "player/move_panel_manager.h"
 
 namespace game {
@@ -58,7 +61,17 @@ void RotateCtrl::update() {
   } else if (CharacterStatus::onRope) {
     return;
   }
+  // During a lift ride the platform is the character's parent and carries it; taking it back
+  // here, before the lift moves, would leave it behind every frame.
+  if (ridesLift(*character)) return;
   if (engine::Object* map = GravityCtrl::currentMap.get()) character->transform.setParent(map);
+}
+
+bool RotateCtrl::ridesLift(const engine::Object& character) {
+  if (!CharacterStatus::onLift) return false;
+  const engine::Object* parent = character.parent();
+  const LiftPlatform* platform = parent ? parent->getComponent<LiftPlatform>() : nullptr;
+  return platform && platform->onThis;
 }
 
 void RotateCtrl::RotateToRight() {
@@ -89,6 +102,12 @@ void RotateCtrl::turn(float levelDegrees) {
   setCollider(bossObject, false);
 
   transform().rotate(Vec3(0, 0, levelDegrees));
+  // A level of several map sections turns them all, each about its own root, so that one
+  // gravity direction holds in every section and a teleport lands in a level that stands the
+  // same way.
+  if (const MapManager* sections = getComponent<MapManager>())
+    for (const Map& m : sections->maps)
+      if (engine::Object* root = m._map.get(); root && root != &object()) root->transform.rotate(Vec3(0, 0, levelDegrees));
   if (engine::Object* scene = engine::world().findWithTag("Scene")) scene->transform.setRotation(transform().rotation());
   if (character && !CharacterStatus::onRope) character->transform.rotate(Vec3(0, 0, -levelDegrees));
   for (const engine::ObjectRef& b : ropeBrick)
@@ -103,6 +122,9 @@ void RotateCtrl::turn(float levelDegrees) {
     setCollider(bossObject, true);
     if (BossEvent* b = bossObject->getComponent<BossEvent>()) b->setEnabled(true);
   }
+  // The turn happens inside a frame step: rays and moves later in this frame must see the
+  // level where it stands now, not where the last physics step left it.
+  engine::world().system<engine::Physics>().syncTransforms();
 }
 
 float RotateCtrl::SnapX(float x, int gravityDirection) {

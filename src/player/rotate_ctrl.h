@@ -3,7 +3,7 @@
 // root by a quarter turn about the view axis (and the object tagged "Scene" with it), turns the
 // character and the rope bricks back upright, switches the touch panels to the new orientation
 // and snaps the character (and the boss) onto the level's grid. Every frame it keeps the
-// character attached to the current map root unless a rope brick carries it.
+// character attached to the current map root unless a rope brick or a lift platform carries it.
 #include <vector>
 
 #include "engine/core/world.h"
@@ -34,6 +34,8 @@ public:
   /// The grid coordinate for a world x: whole numbers (halves down) for directions 0 and 2, odd
   /// halves for directions 1 and 3.
   static float SnapX(float x, int gravityDirection);
+  /// Whether the character rides a lift now: a platform it stands on is its parent.
+  static bool ridesLift(const engine::Object& character);
 
 protected:
   void start() override;

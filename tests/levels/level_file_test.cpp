@@ -89,6 +89,14 @@ TEST(LevelFileTest, ProblemsNameTheLineColumnAndWhatToDo) {
       {"first step's star", "grid\n#@*1.O.#\n" + floor + "links\nstep 1 hint H star 1\n", "whose star is never revealed"},
       {"unknown link", "grid\n#@...O.#\n" + floor + "links\ndoor 1\n", "bad.lvl:5:1: unknown link \"door\""},
       {"no grid", "world 1\n", "bad.lvl: no grid"},
+      {"start in a later section", "grid\n#...O..#\n" + floor + "section\n#@D....#\n" + floor,
+       "bad.lvl:5:2: the player start must lie in the first map section"},
+      {"a section nothing leads to", "grid\n#@...O.#\n" + floor + "section\n#......#\n" + floor,
+       "bad.lvl:4:1: section 2 has no teleport destination"},
+      {"an empty section", "grid\n#@...O.#\n" + floor + "section\n\nlinks\n", "bad.lvl:4:1: section 2 has no rows"},
+      {"a section too wide to turn", "grid\n#@...O.#\n" + floor + "section\n#D.......#\n",
+       "bad.lvl:4:1: section 2: the play area reaches 5 units across"},
+      {"section among the links", "grid\n#@...O.#\n" + floor + "links\nsection\n", "bad.lvl:5:1: \"section\" starts a map section"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +105,31 @@ TEST(LevelFileTest, ProblemsNameTheLineColumnAndWhatToDo) {
     EXPECT_NE(parsed.problems.front().text("bad.lvl").find(c.expected), std::string::npos)
         << parsed.problems.front().text("bad.lvl");
   }
+}
+
+TEST(LevelFileTest, MapSectionsHaveGridsOfTheirOwnAndNumberElementsAcrossThem) {
+  const auto parsed = parseLevel(
+      "grid\n"
+      "#@.*T.#\n"
+      "#######\n"
+      "section\n"
+      "#D*O#\n"
+      "#####\n"
+      "links\n"
+      "teleporter 1 to 1\n",
+      "sections.lvl");
+  ASSERT_TRUE(parsed.ok()) << parsed.problems.front().text("sections.lvl");
+  const game::LevelFile& lv = parsed.level;
+  ASSERT_EQ(lv.sections.size(), 2u);
+  EXPECT_EQ(lv.sections[1].width(), 5);
+  // Each section is centred on its own root.
+  EXPECT_EQ(lv.sections[1].cellCentre(0, 0), engine::Vec2(-1.5f, 1.0f));
+  const game::Placed* second = lv.find(Cell::Star, 2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->section, 1);
+  EXPECT_EQ(second->column, 2);
+  EXPECT_EQ(second->line, 5);
+  EXPECT_EQ(game::LevelFile::sectionName(1), "Map2");
 }
 
 TEST(LevelFileTest, ListsEveryProblemOfAFile) {

@@ -1,0 +1,50 @@
+#include "levels/level_info.h"
+
+#include <vector>
+
+#include "menus/sound_manager.h"
+
+namespace game {
+
+namespace {
+
+// The art scenes are the five before the shared scene, which is the last of the build list.
+constexpr int kArtScenes = 5;
+
+}  // namespace
+
+void LevelInfo::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "title", title);
+  engine::field(v, "ambience", ambience);
+  engine::field(v, "artScene", artScene);
+}
+
+LevelInfo* LevelInfo::current() {
+  engine::Object* map = engine::world().findWithTag("Map");
+  return map ? map->getComponent<LevelInfo>() : nullptr;
+}
+
+bool LevelInfo::isArtScene(int buildIndex, int sceneCount) {
+  return buildIndex >= sceneCount - 1 - kArtScenes && buildIndex < sceneCount - 1;
+}
+
+void LevelInfo::start() {
+  if (!ambience.empty())
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayAmbience(ambience, true);
+  if (artScene < 0) return;
+  // The level loads with its world's art scene added; only when one came with it is it
+  // replaced (a load that keeps the previous background loads none, and keeps that one).
+  engine::World& w = engine::world();
+  std::vector<int> others;
+  bool own = false;
+  for (const engine::LoadedScene& s : w.loadedScenes()) {
+    if (!isArtScene(s.buildIndex, w.sceneCount())) continue;
+    if (s.buildIndex == artScene) own = true;
+    else others.push_back(s.buildIndex);
+  }
+  if (others.empty()) return;
+  for (int index : others) w.unloadScene(index);
+  if (!own) w.loadScene(artScene, true);
+}
+
+}  // namespace game
