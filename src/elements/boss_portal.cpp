@@ -2,6 +2,8 @@
 
 #include "elements/level_record.h"
 #include "elements/star_event.h"
+#include "engine/content/scene_file.h"
+#include "engine/core/log.h"
 #include "flow/cutscene.h"
 #include "flow/show_n_hide.h"
 #include "flow/ui_succeed.h"
@@ -12,7 +14,16 @@ namespace game {
 
 void BossPortal::visitFields(engine::FieldVisitor& v) { engine::field(v, "save", save); }
 
-void BossPortal::start() { save = engine::world().findObjectOfType<SaveData>(); }
+void BossPortal::start() {
+  save = engine::world().findObjectOfType<SaveData>();
+  // The final level's closing cutscene comes with the portal when the level scene has none of
+  // its own (a level built from a level file holds only the level's elements).
+  engine::World& w = engine::world();
+  if (w.activeSceneBuildIndex() == kFinalLevelScene && !w.findWithTag("Cutscene") &&
+      !engine::SceneFiles::instantiatePrefab(kEndingCutscenePrefab))
+    engine::Log::error(std::string("boss portal: no prefab '") + kEndingCutscenePrefab +
+                       "' for the closing cutscene");
+}
 
 void BossPortal::onTriggerEnter(engine::Collider& other) {
   if (other.object().tag != "Boss" || DeathEvent::deadDead) return;

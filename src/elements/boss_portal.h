@@ -15,6 +15,8 @@ public:
   static constexpr int kFinalLevelScene = 92;
   static constexpr float kCutsceneSeconds = 9.5f;
   static constexpr float kHideBossSeconds = 2.0f;
+  /// The prefab of the closing cutscene, placed by the portal when the final level has none.
+  static constexpr const char* kEndingCutscenePrefab = "ending_cutscene";
 
   engine::Ref<SaveData> save;  // the run's save data, found before the first frame
 
