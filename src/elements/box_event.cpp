@@ -1,5 +1,7 @@
 #include "elements/box_event.h"
 
+#include <string_view>
+
 #include "engine/core/layers.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
@@ -41,12 +43,16 @@ bool BoxEvent::InSlideOrientation() const {
 }
 
 // The rays take the "TrackJoint" layer value as their length; the accepted hits are far
-// shorter, so it never limits them.
+// shorter, so it never limits them. A ray for a "Track" stop looks only at the stops' layer:
+// a stop inside a wall, a star or portal on the track, or the character between the box and
+// the stop would otherwise be hit first and hide the stop, and the box would slide on through
+// the wall and out of the level.
 bool BoxEvent::rayFinds(Vec3 direction, const char* tag, float within) const {
+  const std::string_view wanted(tag);
+  const uint32_t mask = wanted == "Track" ? engine::Layers::mask({"TrackJoint"}) : engine::Layers::kAll;
   engine::RaycastHit hit;
-  return engine::Physics::Raycast(transform().position(), direction, static_cast<float>(lm), engine::Layers::kAll,
-                                  &hit) &&
-         hit.object()->tag == tag && hit.distance <= within;
+  return engine::Physics::Raycast(transform().position(), direction, static_cast<float>(lm), mask, &hit) &&
+         hit.object()->tag == wanted && hit.distance <= within;
 }
 
 void BoxEvent::move() {

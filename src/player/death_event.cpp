@@ -17,6 +17,10 @@ namespace {
 // A level scene's save record: build indices 3 to 92 are the levels.
 constexpr int kFirstLevelScene = 3;
 
+// No level is taller than 9 units, so a fall this long has left the level (through a hole in
+// its border) and will never land: it ends in death at once instead of falling forever.
+constexpr float kFallOutOfLevel = 12.0f;
+
 }  // namespace
 
 void DeathEvent::visitFields(engine::FieldVisitor& v) {
@@ -50,6 +54,11 @@ void DeathEvent::update() {
     presentHeight = y;
     if (presentHeight > previousHeight) previousHeight = presentHeight;
     if (presentHeight - previousHeight <= deathHeight) dead = true;
+    if (presentHeight - previousHeight <= -kFallOutOfLevel) {
+      deadDead = true;
+      Death();
+      return;
+    }
   }
   if (CharacterStatus::onJelly) dead = false;
   if (!CharacterMovement::onGround && !CharacterStatus::onIce) return;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/runner.h"
+#include "elements/box_event.h"
 #include "elements/firefly_event.h"
 #include "elements/lift_ctrl.h"
 #include "elements/lift_platform.h"
@@ -34,6 +35,7 @@
 #include "menus/sound_manager.h"
 #include "player/character_movement.h"
 #include "player/character_status.h"
+#include "player/death_event.h"
 #include "player/gravity_ctrl.h"
 #include "player/map_manager.h"
 #include "player/rotate_ctrl.h"
@@ -328,6 +330,42 @@ TEST_F(LevelElementsTest, TheBuilderWiresLiftsWindFirefliesAndTheBoss) {
   EXPECT_EQ(world.find("Map")->getComponent<game::RotateCtrl>()->boss.get(), boss);
   EXPECT_EQ(path("Map/BossPortal1")->transform.localPosition, Vec3(4.5f, 2.0f, 0));
   EXPECT_EQ(world.find("Map/Portal1"), nullptr);
+}
+
+// A turn slides a box along its track to the stop at its lower end, whatever else lies on the
+// track's line: a stop inside the wall, a star on the track, the character beside it.
+TEST_F(LevelElementsTest, ATurnedBoxStopsAtTheEndOfItsTrackWhateverLiesBeyond) {
+  struct Case {
+    const char* what;
+    const char* row;  // the box's row; its track is columns 3 to 5, its stops 2 and 6
+    bool right;
+  };
+  const Case cases[] = {
+      {"stop inside the wall, turned right", "#@..B.##", true},
+      {"stop inside the wall, turned left", "##..B.@#", false},
+      {"star on the track", "#@.*B..#", false},
+      {"character at the stop", "#.@.B..#", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    build(world, std::string("rotation yes\ngrid\n########\n#.....O#\n") + c.row + "\n########\n", "box.lvl");
+    auto* gravity = world.find("Map")->getComponent<game::GravityCtrl>();
+    c.right ? gravity->RotateToRight() : gravity->RotateToLeft();
+    for (int i = 0; i < 300; ++i) world.step();
+    // The box's own x along its track, from the track's middle cell: the track is -1 to 1.
+    const float x = world.find("Map/BoxTrack1/Box")->transform.localPosition.x;
+    EXPECT_GE(x, -1.05f) << "the box left its track";
+    EXPECT_LE(x, 1.05f) << "the box left its track";
+  }
+}
+
+TEST_F(LevelElementsTest, AFallThroughAHoleInTheBorderEndsInDeathInsteadOfFallingForever) {
+  World world;
+  build(world, "rotation no\ngrid\n########\n#@....O#\n#.######\n", "hole.lvl");
+  auto* death = world.findWithTag("Player")->getComponent<game::DeathEvent>();
+  for (int i = 0; i < 600 && !death->runDeath; ++i) world.step();
+  EXPECT_TRUE(death->runDeath);
 }
 
 }  // namespace
