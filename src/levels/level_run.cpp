@@ -6,11 +6,16 @@
 #include <functional>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "elements/animated_bkgd.h"
+#include "elements/box_event.h"
 #include "elements/boss_event.h"
+#include "elements/sand_brick.h"
 #include "elements/star_event.h"
+#include "elements/switch_event.h"
 #include "elements/transport.h"
+#include "elements/wind_switch_manager.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -173,6 +178,40 @@ void stepAndObserve(engine::World& world, int record, LevelRunReport& report) {
   report.stars = StarEvent::starCollected - 1;
 }
 
+// Positions are rounded to a quarter unit: a box resting against its stop and one a hair
+// short of it are the same state.
+// Where the level's boxes and the boss are: what still moves after the character rests.
+std::vector<engine::Vec3> movingParts(const engine::World& world) {
+  std::vector<engine::Vec3> at;
+  for (const BoxEvent* box : world.findObjectsOfType<BoxEvent>()) at.push_back(box->transform().position());
+  for (const BossEvent* boss : world.findObjectsOfType<BossEvent>()) at.push_back(boss->transform().position());
+  return at;
+}
+
+bool samePlaces(const std::vector<engine::Vec3>& a, const std::vector<engine::Vec3>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs(a[i].x - b[i].x) >= 1e-4f || std::abs(a[i].y - b[i].y) >= 1e-4f) return false;
+  return true;
+}
+
+std::string elementState(const engine::World& world) {
+  std::string state;
+  auto where = [&state](const engine::Object& o) {
+    const engine::Vec3 p = o.transform.position();
+    state += std::to_string(std::lround(p.x * 4)) + "," + std::to_string(std::lround(p.y * 4)) + ";";
+  };
+  for (const BoxEvent* box : world.findObjectsOfType<BoxEvent>()) where(box->object());
+  for (const BossEvent* boss : world.findObjectsOfType<BossEvent>()) where(boss->object());
+  for (const SwitchEvent* s : world.findObjectsOfType<SwitchEvent>()) state += s->isOn ? '1' : '0';
+  for (const WindSwitchManager* w : world.findObjectsOfType<WindSwitchManager>())
+    state += std::string(w->switchAOn ? "A" : "a") + (w->switchBOn ? "B" : "b");
+  int sand = 0;
+  for (const SandBrick* b : world.findObjectsOfType<SandBrick>())
+    if (b->object().activeInHierarchy()) ++sand;
+  return state + "s" + std::to_string(sand);
+}
+
 // Where the character ended and which stars are gone (collected: the star objects are destroyed
 // or their trigger is off).
 void noteEnd(engine::World& world, LevelRunReport& report) {
@@ -183,6 +222,7 @@ void noteEnd(engine::World& world, LevelRunReport& report) {
     report.endScreenX = report.endX - (section ? section->transform.position().x : 0.0f);
   }
   report.endGravity = GravityCtrl::gravityDirection;
+  report.elementState = elementState(world);
   report.starMask = 0;
   // A star lies under the root of its map section.
   auto findStar = [&world](const std::string& name) -> engine::Object* {
@@ -251,19 +291,23 @@ private:
         frame(held);
         return true;
       case SolutionStep::Kind::Settle: {
+        // Rest: the character, the boxes and the boss have stopped and the turn is over.
         int still = 0;
         float lastX = 1e9f, lastY = 1e9f;
+        std::vector<engine::Vec3> lastParts;
         for (int i = 0; i < kMaxStepFrames && !finished(); ++i) {
           frame(held);
           engine::Object* p = player();
           if (!p) break;
           const engine::Vec3 at = p->transform.position();
+          std::vector<engine::Vec3> parts = movingParts(world_);
           const VirtualTilt* tilt = world_.findSystem<VirtualTilt>();
           const bool tiltDone = !tilt || tilt->angle() == tilt->targetAngle();
-          const bool same = std::abs(at.x - lastX) < 1e-4f && std::abs(at.y - lastY) < 1e-4f;
+          const bool same = std::abs(at.x - lastX) < 1e-4f && std::abs(at.y - lastY) < 1e-4f && samePlaces(parts, lastParts);
           still = same && tiltDone && !GravityCtrl::isRotating ? still + 1 : 0;
           lastX = at.x;
           lastY = at.y;
+          lastParts = std::move(parts);
           if (still >= 3) return true;
         }
         if (finished()) return true;

@@ -62,6 +62,10 @@ struct LevelRunReport {
   float endScreenX = 0;      // the same x from the root of the map section in view (screen x)
   int endGravity = 3;
   int starMask = 0;        // which stars (bit n-1 for star n) were collected
+  // What else of the level a run can change, as text: where the boxes and the boss are, which
+  // floor switches are pressed, which wind groups blow, how many sand bricks still stand. Two
+  // runs that end with the same text left the level the same.
+  std::string elementState;
   /// Reached the portal (or brought the boss into its portal) with every star of the level.
   bool passed() const { return loaded && reachedPortal && stars == starsInLevel && problem.empty(); }
   engine::Json json() const;

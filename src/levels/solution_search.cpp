@@ -77,8 +77,9 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
   SearchResult result;
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
-  // Resting states already reached: where the character stands, the gravity, the stars taken.
-  std::set<std::tuple<int, int, int, int>> seen;
+  // Resting states already reached: where the character stands, the gravity, the stars taken
+  // and the state of the level's boxes, boss, switches, wind and sand.
+  std::set<std::tuple<int, int, int, int, std::string>> seen;
   std::deque<std::vector<Move>> queue;
   queue.push_back({});
   float startX = 0;
@@ -102,7 +103,7 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
       // A death, a stuck step or a portal reached without every star ends this line.
       if (r.reachedPortal || r.deaths > 0 || r.problem.find("search:") == 0) continue;
       const auto key = std::make_tuple(static_cast<int>(std::lround(r.endX * 4)), static_cast<int>(std::lround(r.endY * 4)),
-                                       r.endGravity, r.starMask);
+                                       r.endGravity, r.starMask, r.elementState);
       if (!seen.insert(key).second) continue;
       x = r.endScreenX;
       gravity = r.endGravity;

@@ -11,7 +11,7 @@ namespace game {
 
 struct SearchOptions {
   double budgetSeconds = 60;  // wall-clock time for the whole search
-  int maxMoves = 10;          // the longest solution tried, in moves
+  int maxMoves = 24;          // the longest solution tried, in moves
 };
 
 struct SearchResult {
