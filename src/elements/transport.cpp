@@ -1,5 +1,6 @@
 #include "elements/transport.h"
 
+#include "player/death_event.h"
 #include "player/gravity_ctrl.h"
 
 namespace game {
@@ -17,6 +18,8 @@ void Transport::onTriggerEnter(engine::Collider& other) {
   const engine::Vec3 left = from ? from->transform.position() : engine::Vec3(0.0f);
   character.transform.setParent(section);
   character.transform.setPosition(arrival->transform.position());
+  // A drop into the teleporter and the one after the arrival are two falls, not one.
+  if (DeathEvent* death = character.getComponent<DeathEvent>()) death->RestartFall();
   GravityCtrl::currentMap = section;
 
   engine::World& w = engine::world();

@@ -198,7 +198,17 @@ Json levelSceneJson(const LevelFile& lv) {
     sections[static_cast<size_t>(p.section)].push_back(node);
   }
   Json& children = sections.front();
-  if (!lv.all(Cell::FireflyTrigger).empty()) children.push_back({{"prefab", "firefly_swarm"}, {"name", "Fireflies"}});
+  if (!lv.all(Cell::FireflyTrigger).empty()) {
+    children.push_back({{"prefab", "firefly_swarm"}, {"name", "Fireflies"}});
+    // A level with fireflies lies in the dark: the character carries a lamp, which the firefly
+    // trigger puts out when it releases the swarm.
+    player["children"] = Json::array({{{"name", "Lamp"},
+                                       {"layer", "Decoration"},
+                                       {"components", Json::array({{{"type", "Light"},
+                                                                    {"color", "#ffd890ff"},
+                                                                    {"range", 2.6},
+                                                                    {"intensity", 1.0}}})}}});
+  }
   if (!windA.empty() || !windB.empty())
     player["components"] = Json::array({{{"type", "WindSwitchManager"},
                                          {"brickTypeA", windA}, {"brickTypeB", windB},

@@ -60,7 +60,12 @@ void DeathEvent::update() {
       return;
     }
   }
-  if (CharacterStatus::onJelly) dead = false;
+  // Jelly catches any fall, and a fall from the jelly counts from the jelly: a bounce off it
+  // that never rests on it must not carry the long drop onto it over to the next landing.
+  if (CharacterStatus::onJelly) {
+    dead = false;
+    previousHeight = presentHeight = y;
+  }
   if (!CharacterMovement::onGround && !CharacterStatus::onIce) return;
   if (dead) {
     deadDead = true;
@@ -68,6 +73,11 @@ void DeathEvent::update() {
   } else {
     previousHeight = presentHeight = y;
   }
+}
+
+void DeathEvent::RestartFall() {
+  previousHeight = presentHeight = transform().position().y;
+  dead = false;
 }
 
 void DeathEvent::Death() {

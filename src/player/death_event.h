@@ -26,6 +26,9 @@ public:
   /// The death sequence: blocks control, sets "Death" on the character's animator, adds one to
   /// the level record's death count and rewrites the save file.
   void Death();
+  /// Starts the fall measurement again where the character is now (after a teleport: a drop
+  /// into the teleporter and the one after the arrival are two falls, not one).
+  void RestartFall();
   /// Shows the fail menu (the object tagged "UIFail"), when the level has one.
   void ShowUIFail();
 

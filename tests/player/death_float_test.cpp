@@ -71,6 +71,33 @@ TEST_F(DeathTest, ALandingAfterFallingTheDeathHeightKillsUnlessOnJelly) {
   }
 }
 
+TEST_F(DeathTest, AFallFromTheJellyCountsFromTheJelly) {
+  // A long drop onto jelly, a bounce that never rests on it, a short hop onto a brick beside it.
+  resetProgramState();
+  DeathEvent& d = character(8);
+  frameAt(d, 8, true);
+  CharacterStatus::onJelly = true;
+  frameAt(d, 2, false);
+  frameAt(d, 2.6f, false);
+  CharacterStatus::onJelly = false;
+  frameAt(d, 1.5f, false);
+  frameAt(d, 1.5f, true);
+  EXPECT_FALSE(d.runDeath);
+}
+
+TEST_F(DeathTest, ATeleportRestartsTheMeasurement) {
+  resetProgramState();
+  DeathEvent& d = character(5);
+  frameAt(d, 5, true);
+  frameAt(d, 3, false);  // 2 down into the teleporter
+  d.transform().localPosition.y = 20;
+  d.RestartFall();       // arrives at the destination
+  frameAt(d, 20, false);
+  frameAt(d, 18, false);  // 2 down from the destination
+  frameAt(d, 18, true);
+  EXPECT_FALSE(d.runDeath);
+}
+
 TEST_F(DeathTest, ATurnDuringAFallRestartsTheMeasurement) {
   for (bool turn : {false, true}) {
     SCOPED_TRACE(turn ? "turned" : "not turned");
