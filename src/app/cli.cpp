@@ -15,7 +15,7 @@ int run(int argc, char** argv) {
   uint64_t seed = 0;
   std::string size;
   cli.add_flag("--headless", o.headless, "Run the frame loop with no window and no sound device, as fast as it can");
-  cli.add_option("--scene", o.scene, "Start in the scene with this build index (default 0)")->type_name("N")->check(CLI::NonNegativeNumber);
+  cli.add_option("--scene", o.scene, "Start in the scene with this build index (default 0); a level's scene (3 to 92) comes with its shared and art scenes, as --level does")->type_name("N")->check(CLI::NonNegativeNumber);
   cli.add_option("--frames", o.frames, "Stop after this many frames")->type_name("N")->check(CLI::NonNegativeNumber);
   cli.add_option("--input", o.input, "Feed a scripted input timeline (see docs/input-scripts.md)")->type_name("FILE")->check(CLI::ExistingFile);
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random source (default 0)")->type_name("N");

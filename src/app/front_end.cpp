@@ -111,21 +111,26 @@ private:
   std::optional<std::string> old_;
 };
 
-// SDL's video start-up, without two costs a game does not need. With no D-Bus session bus, the
-// D-Bus library would start one through dbus-launch (a fork of this process, tens of
-// milliseconds, and a daemon left running). And X's input method would parse the locale's
-// compose table, used only to type accented letters into text fields, which the game has none
-// of. Both variables go back to what they were, so that programs the game starts (the browser)
-// are not affected.
-bool initVideo() {
-  std::optional<ScopedEnv> noBus, noCompose;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::error_code ec;
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !(runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)))
-    noBus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
-  if (!std::getenv("XCOMPOSEFILE")) noCompose.emplace("XCOMPOSEFILE", "/dev/null");
-  return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-}
+// The environment of SDL's video start-up, without two costs a game does not need. With no
+// D-Bus session bus, the D-Bus library would start one through dbus-launch (a fork of this
+// process, tens of milliseconds, and a daemon left running). And X's input method would parse
+// the locale's compose table, used only to type accented letters into text fields, which the
+// game has none of. Both variables go back to what they were when this object goes, so that
+// programs the game starts (the browser) are not affected. Make it before other threads start
+// and let it go after they end: the environment may not change while another thread reads it.
+class VideoStartEnv {
+public:
+  VideoStartEnv() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !(runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)))
+      noBus_.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
+    if (!std::getenv("XCOMPOSEFILE")) noCompose_.emplace("XCOMPOSEFILE", "/dev/null");
+  }
+
+private:
+  std::optional<ScopedEnv> noBus_, noCompose_;
+};
 
 // Whether the machine has a graphics device for an accelerated renderer. Without one, SDL's
 // OpenGL renderer would run on a software rasteriser that costs far more memory and time than
@@ -204,6 +209,7 @@ private:
   void toggleFullscreen();
   void refreshSize();
   void drawIfChanged(bool force);
+  void afterFirstFrame();
 
   const RunOptions& options_;
   Session& session_;
@@ -242,7 +248,6 @@ bool Window::open() {
     std::cerr << "quarterturn: cannot open a window: " << SDL_GetError() << "\n";
     return false;
   }
-  setIcon(window_);
   sdlRenderer_ = makeRenderer(window_, software_);
   if (!sdlRenderer_) {
     std::cerr << "quarterturn: cannot draw in the window: " << SDL_GetError() << "\n";
@@ -267,9 +272,15 @@ bool Window::open() {
     engine::Log::once(engine::Log::Level::Warning, "audio: no audio device (" + why + "); the game runs silent");
     session_.reportExtras()["audio"] = "none";
   }
+  return true;
+}
+
+// What the first frame need not wait for: the window's icon (an SVG to rasterise) and the game
+// controllers (SDL's start-up of them scans the input devices).
+void Window::afterFirstFrame() {
+  setIcon(window_);
   if (input_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
     input_->openControllers(engine::DataDir::resolve() / "gamecontrollerdb.txt");
-  return true;
 }
 
 Window::~Window() {
@@ -360,7 +371,8 @@ void Window::drawIfChanged(bool force) {
 void Window::run() {
   Clock::time_point next = Clock::now();
   bool running = true;
-  while (running) {
+  for (int pass = 0; running; ++pass) {
+    if (pass == 1) afterFirstFrame();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     if (session_.stopped()) break;
@@ -435,25 +447,35 @@ int runWindowed(const RunOptions& options, const char* argv0) {
   const bool chosen = driver && *driver;
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   const char* problem = nullptr;
-  // Font lookups read fontconfig's configuration: start that now, beside the video start-up.
-  std::thread fonts([] { FcInit(); });
-  if (!chosen && !display) {
-    problem = "neither $DISPLAY nor $WAYLAND_DISPLAY is set";
-  } else if (!initVideo()) {
-    problem = SDL_GetError();
-  } else if (const char* got = SDL_GetCurrentVideoDriver(); !chosen && got && (std::string_view(got) == "offscreen" || std::string_view(got) == "dummy")) {
-    problem = "SDL found no display to draw on";
-    SDL_Quit();
+  int exitCode = 0;
+  std::unique_ptr<Session> session;
+  {
+    std::optional<VideoStartEnv> env;
+    if (chosen || display) env.emplace();
+    // Font lookups read fontconfig's configuration, and the run's start reads the build list, the
+    // save file and the settings: both go on beside the video start-up, which mostly waits for
+    // the display server. The run's start touches no SDL state.
+    std::thread fonts([] { FcInit(); });
+    std::thread start;
+    if (chosen || display) start = std::thread([&] { session = Session::start(options, argv0, exitCode); });
+    if (!chosen && !display) {
+      problem = "neither $DISPLAY nor $WAYLAND_DISPLAY is set";
+    } else if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      problem = SDL_GetError();
+    } else if (const char* got = SDL_GetCurrentVideoDriver(); !chosen && got && (std::string_view(got) == "offscreen" || std::string_view(got) == "dummy")) {
+      problem = "SDL found no display to draw on";
+      SDL_Quit();
+    }
+    fonts.join();
+    if (start.joinable()) start.join();
   }
-  fonts.join();
   if (problem) {
+    session.reset();
     std::cerr << "quarterturn: no display to open a window on (" << problem
               << "). Run it on a desktop, or use --headless, or --screenshot FILE to draw a frame without a display.\n";
     return 1;
   }
-  int exitCode = 0;
   {
-    std::unique_ptr<Session> session = Session::start(options, argv0, exitCode);
     if (session) {
       Window window(options, *session);
       if (window.open()) {
@@ -464,6 +486,7 @@ int runWindowed(const RunOptions& options, const char* argv0) {
       }
     }
     engine::DeviceServices::install(nullptr);
+    session.reset();
   }
   SDL_Quit();
   return exitCode;

@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -95,6 +97,25 @@ Vec2 svgSize(const std::string& text) {
 int rasterSize(float want) {
   const int steps = static_cast<int>(std::ceil(std::max(want, 1.0f) / kRasterStep));
   return std::min(kRasterMax, steps * kRasterStep);
+}
+
+// The quad's size on screen in its picture's own directions.
+void drawnSize(const QuadPlacement& p, const DrawQuad& q, int& w, int& h) {
+  if (p.axisAligned) {
+    const bool upright = p.right.x != 0;
+    w = upright ? p.w : p.h;
+    h = upright ? p.h : p.w;
+  } else {
+    w = std::max(1, static_cast<int>(std::lround(glm::length(q.corners[1] - q.corners[0]))));
+    h = std::max(1, static_cast<int>(std::lround(glm::length(q.corners[3] - q.corners[0]))));
+  }
+}
+
+// The size to rasterise an SVG at, for a quad drawn `drawnW` by `drawnH` pixels that shows the
+// part `uv` of it, before rounding up (rasterSize).
+Vec2 svgWantedSize(const DrawQuad& q, int drawnW, int drawnH) {
+  const float du = std::max(q.uv.z - q.uv.x, 1e-4f), dv = std::max(q.uv.w - q.uv.y, 1e-4f);
+  return Vec2(std::ceil(drawnW / du), std::ceil(drawnH / dv));
 }
 
 }  // namespace
@@ -264,8 +285,8 @@ Renderer::Source Renderer::source(int picture, const DrawQuad& q, int drawnW, in
   Source s;
   int fullW = 0, fullH = 0;
   if (p.svg) {
-    const float du = std::max(q.uv.z - q.uv.x, 1e-4f), dv = std::max(q.uv.w - q.uv.y, 1e-4f);
-    Raster* r = raster(p, static_cast<int>(std::ceil(drawnW / du)), static_cast<int>(std::ceil(drawnH / dv)));
+    const Vec2 want = svgWantedSize(q, drawnW, drawnH);
+    Raster* r = raster(p, static_cast<int>(want.x), static_cast<int>(want.y));
     if (!r) return s;
     if (!r->texture && !software_) r->texture = linearTexture(r->surface);
     s.surface = r->surface;
@@ -299,8 +320,73 @@ void Renderer::setTint(SDL_Texture* t, const DrawQuad& q, bool opaque) {
   SDL_SetTextureBlendMode(t, (opaque && a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
+void Renderer::rasterAhead(const DrawList& list) {
+  struct Job {
+    int picture, w, h;
+    SDL_Surface* surface = nullptr;
+  };
+  std::vector<Job> jobs;
+  auto want = [&](const DrawQuad& q) {
+    if (q.color.w <= 0 || q.picture < 0 || q.picture >= static_cast<int>(pictures_.size())) return;
+    const Picture& pic = pictures_[q.picture];
+    if (!pic.svg) return;
+    int drawnW = 0, drawnH = 0;
+    drawnSize(placeQuad(q), q, drawnW, drawnH);
+    if (drawnW <= 0 || drawnH <= 0) return;
+    const Vec2 size = svgWantedSize(q, drawnW, drawnH);
+    const int rw = rasterSize(size.x), rh = rasterSize(size.y);
+    for (const Raster& r : pic.rasters)
+      if (r.w == rw && r.h == rh) return;
+    for (const Job& j : jobs)
+      if (j.picture == q.picture && j.w == rw && j.h == rh) return;
+    jobs.push_back({q.picture, rw, rh});
+  };
+  for (const DrawQuad& q : list.world) want(q);
+  for (const UiDraw& u : list.ui)
+    if (u.text < 0) want(u.quad);
+  // A single new raster is made where the frame draws it.
+  if (jobs.size() < 2) return;
+  // Rasterising touches no renderer state: the pictures' surfaces are made on worker threads.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      const std::string& svg = pictures_[jobs[i].picture].svgText;
+      SDL_RWops* ops = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+      jobs[i].surface = ops ? toArgb(IMG_LoadSizedSVG_RW(ops, jobs[i].w, jobs[i].h)) : nullptr;
+      if (ops) SDL_RWclose(ops);
+    }
+  };
+  const size_t threads = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  // Meanwhile this thread sets the frame's texts, which the text renderer keeps for drawText.
+  for (const UiDraw& u : list.ui)
+    if (u.text >= 0) textBlock(list.texts[u.text]);
+  work();
+  for (std::thread& t : workers) t.join();
+  // A picture that cannot be rasterised is left to the frame, which says so.
+  for (Job& j : jobs) {
+    if (!j.surface) continue;
+    Picture& p = pictures_[j.picture];
+    if (p.rasters.size() >= kRastersPerPicture) {
+      auto oldest = std::min_element(p.rasters.begin(), p.rasters.end(), [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+      SDL_FreeSurface(oldest->surface);
+      SDL_DestroyTexture(oldest->texture);
+      p.rasters.erase(oldest);
+    }
+    Raster r;
+    r.w = j.w;
+    r.h = j.h;
+    r.surface = j.surface;
+    r.lastUsed = frame_;
+    p.rasters.push_back(r);
+  }
+}
+
 void Renderer::draw(const DrawList& list) {
   stats_ = Stats{};
+  // The pictures this frame needs at new sizes are rasterised at once, side by side.
+  rasterAhead(list);
   // A lit level is drawn darker: every colour of it scaled down, the background's too, which
   // gives the picture of a black veil laid over it without a pass over every pixel.
   const float keep = list.lit ? 1.0f - kLitLevelDarkness : 1.0f;
@@ -353,16 +439,8 @@ void Renderer::drawQuad(const DrawQuad& q) {
     }
     return;
   }
-  // The quad's size in the picture's own directions.
   int drawnW = 0, drawnH = 0;
-  if (p.axisAligned) {
-    const bool upright = p.right.x != 0;
-    drawnW = upright ? p.w : p.h;
-    drawnH = upright ? p.h : p.w;
-  } else {
-    drawnW = std::max(1, static_cast<int>(std::lround(glm::length(q.corners[1] - q.corners[0]))));
-    drawnH = std::max(1, static_cast<int>(std::lround(glm::length(q.corners[3] - q.corners[0]))));
-  }
+  drawnSize(p, q, drawnW, drawnH);
   if (drawnW <= 0 || drawnH <= 0) return;
   Source s = source(q.picture, q, drawnW, drawnH);
   if (!s.surface && !s.texture) return;
@@ -532,13 +610,18 @@ bool Renderer::drawPrepared(int picture, const Source& src, const QuadPlacement&
   return true;
 }
 
-void Renderer::drawText(const DrawText& t) {
+const TextRenderer::Block* Renderer::textBlock(const DrawText& t) {
   const float sx = glm::length(t.xAxis), sy = glm::length(t.yAxis);
-  if (sx <= 0 || sy <= 0) return;
+  if (sx <= 0 || sy <= 0) return nullptr;
   const int pixelSize = static_cast<int>(std::lround(t.pixelSize));
   const int wrap = std::max(0, static_cast<int>(std::floor(t.size.x * sx + 0.5f)));
-  const TextRenderer::Block* b = text_.render(t.text, t.font, pixelSize, wrap, t.alignment);
+  return text_.render(t.text, t.font, pixelSize, wrap, t.alignment);
+}
+
+void Renderer::drawText(const DrawText& t) {
+  const TextRenderer::Block* b = textBlock(t);
   if (!b || !b->texture) return;
+  const float sx = glm::length(t.xAxis), sy = glm::length(t.yAxis);
   // The block in element units, placed in the rectangle by the alignment.
   const float bw = b->width / sx, bh = b->height / sy;
   const int column = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;

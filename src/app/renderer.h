@@ -99,10 +99,12 @@ private:
   bool loadPicture(Picture& p);
   Source source(int picture, const DrawQuad& q, int drawnW, int drawnH);
   Raster* raster(Picture& p, int w, int h);
+  void rasterAhead(const DrawList& list);
   SDL_Texture* textureOf(Picture& p);
   SDL_Texture* linearTexture(SDL_Surface* s);
   void drawQuad(const DrawQuad& q);
   void drawText(const DrawText& t);
+  const TextRenderer::Block* textBlock(const DrawText& t);
   void drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQuad& q, bool opaque);
   void drawTriangles(SDL_Texture* texture, int texW, int texH, const Source* src, const DrawQuad& q);
   void drawTurned(SDL_Texture* texture, const Source& src, const QuadPlacement& p, const DrawQuad& q, bool opaque);

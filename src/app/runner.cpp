@@ -183,6 +183,11 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   s->options_ = o;
   s->world_ = std::make_unique<engine::World>();
   int levelScene = o.level != 0 ? game::levelBuildIndex(o.level) : -1;
+  // A level's scene works only with the shared scene and its world's art scene beside it (and a
+  // fade panel, below), so --scene N for a level starts it as --level does.
+  const bool fullLayout = build.count() > game::levelBuildIndex(game::kLevelCount);
+  if (levelScene < 0 && fullLayout && o.scene >= game::levelBuildIndex(1) && o.scene <= game::levelBuildIndex(game::kLevelCount))
+    levelScene = o.scene;
   if (!o.levelFile.empty()) {
     levelScene = game::installLevelFile(build, o.levelFile);
     if (levelScene < 0) {
@@ -202,8 +207,15 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   }
   if (!o.record.empty()) s->recorder_ = std::make_unique<engine::InputRecorder>();
   startGame();
-  if (levelScene >= 0) game::requestLevelLoad(levelScene);
-  else s->world_->loadScene(o.scene);
+  if (levelScene >= 0) {
+    game::requestLevelLoad(levelScene);
+    // The fade panel that a level's menus leave it through (Continue, Replay, Home) comes from
+    // the menu scene, which keeps it alive into the level it loads. A level started directly
+    // gets its own, kept alive the same way.
+    if (engine::Object* panel = engine::SceneFiles::instantiatePrefab("black_panel")) s->world_->keepAlive(*panel);
+  } else {
+    s->world_->loadScene(o.scene);
+  }
   return s;
 }
 

@@ -90,12 +90,6 @@ void KeyBindings::resetDefaults() {
   for (int a = 0; a < kActions; ++a) settings.deleteKey(settingsKey(static_cast<Action>(a)));
 }
 
-bool KeyBindings::held(Action action) {
-  for (const std::optional<Key>& k : keysOf(action))
-    if (k && engine::Input::getKey(*k)) return true;
-  return false;
-}
-
 std::string KeyBindings::displayName(std::optional<engine::Key> key) {
   if (!key) return "-";
   std::string name(engine::keyName(*key));

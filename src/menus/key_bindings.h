@@ -2,8 +2,9 @@
 // The keys of the desktop steering actions (a desktop addition): two keys per action, chosen
 // in the options panel and kept in the settings store, one string per action under
 // "Keys.<Action>" holding the key names of its two places ("left a"; "-" for an empty place).
-// A key belongs to one place at most: binding it elsewhere takes it from where it was. The
-// gamepad's stick and buttons are not rebound here.
+// A key belongs to one place at most: binding it elsewhere takes it from where it was. These are
+// the keyboard's keys only: the gamepad's stick and buttons have their own bindings
+// (DesktopSteering), which rebinding a key leaves alone.
 #include <array>
 #include <optional>
 #include <string>
@@ -41,8 +42,6 @@ public:
   static void bind(Action action, int slot, std::optional<engine::Key> key);
   /// Every action back to its default keys.
   static void resetDefaults();
-  /// Whether a key bound to `action` is held this frame.
-  static bool held(Action action);
   /// How a key is shown in the options panel ("Left", "Space", "A"); "-" for none.
   static std::string displayName(std::optional<engine::Key> key);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/input/input_backend.h"
 #include "flow/ui_manager.h"
 #include "menus/key_bindings.h"
 #include "player/move_panel_manager.h"
@@ -18,18 +19,42 @@ using A = DesktopSteering::Action;
 using S = DesktopSteering::Binding::Source;
 constexpr float kAxis = DesktopSteering::kAxisThreshold;
 
-// The keys of each action are the player's choice (KeyBindings, kept in the settings store); the
-// gamepad's buttons arrive as keys too (A as space, the shoulders as Q and E, Start as escape,
-// the d-pad as the arrows). Its stick arrives as the Horizontal axis and is bound here.
+// The keys of each action are the player's choice (KeyBindings, kept in the settings store). The
+// gamepad's stick arrives as the Horizontal axis and its A button as the backend's own Submit;
+// both are bound here. (Its other buttons arrive as keys only: the shoulders as Q and E, Start
+// as escape, the d-pad as the arrows.)
 const DesktopSteering::Binding kBindings[] = {
     {A::WalkLeft, S::AxisBelow, static_cast<int>(InputAxis::Horizontal), kAxis},
     {A::WalkRight, S::AxisAbove, static_cast<int>(InputAxis::Horizontal), kAxis},
+    {A::Jump, S::PadButton, static_cast<int>(InputButton::Submit)},
 };
+
+// The keys that the platform reports for a gamepad button beside the button itself: while the
+// button is held, the key is the gamepad's and not read as the keyboard's.
+struct PadKey {
+  InputButton button;
+  Key key;
+};
+constexpr PadKey kPadKeys[] = {{InputButton::Submit, Key::Space}};
+
+bool padHeld(InputButton button) {
+  engine::World* w = engine::World::exists() ? &engine::world() : nullptr;
+  return w && w->system<engine::InputSystem>().lastFrame().buttons[static_cast<size_t>(button)];
+}
+
+// Whether a key is held on the keyboard, not as the report of a held gamepad button.
+bool keyboardKeyHeld(Key key) {
+  if (!engine::Input::getKey(key)) return false;
+  for (const PadKey& p : kPadKeys)
+    if (p.key == key && padHeld(p.button)) return false;
+  return true;
+}
 
 bool bindingHeld(const DesktopSteering::Binding& b) {
   switch (b.source) {
-    case S::Key: return engine::Input::getKey(static_cast<Key>(b.code));
+    case S::Key: return keyboardKeyHeld(static_cast<Key>(b.code));
     case S::Button: return engine::Input::getButton(static_cast<InputButton>(b.code));
+    case S::PadButton: return padHeld(static_cast<InputButton>(b.code));
     case S::AxisBelow: return engine::Input::getAxisRaw(static_cast<InputAxis>(b.code)) < -b.threshold;
     case S::AxisAbove: return engine::Input::getAxisRaw(static_cast<InputAxis>(b.code)) > b.threshold;
   }
@@ -41,7 +66,8 @@ bool bindingHeld(const DesktopSteering::Binding& b) {
 std::span<const DesktopSteering::Binding> DesktopSteering::bindings() { return kBindings; }
 
 bool DesktopSteering::held(Action action) {
-  if (KeyBindings::held(action)) return true;
+  for (const std::optional<Key>& k : KeyBindings::keysOf(action))
+    if (k && keyboardKeyHeld(*k)) return true;
   for (const Binding& b : kBindings)
     if (b.action == action && bindingHeld(b)) return true;
   return false;

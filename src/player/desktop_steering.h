@@ -5,8 +5,11 @@
 // device (virtual_tilt.h) a quarter turn per press, which the gravity controller then reads as
 // the device acceleration. The virtual device is upright again when a level starts.
 //
-// All bindings are one table (kBindings in the .cpp). Gamepads are read as the platform reports
-// them: their buttons as keys, their stick as the Horizontal axis.
+// All bindings are one table (kBindings in the .cpp): the player's keys (KeyBindings) beside the
+// gamepad's own bindings. The platform reports a gamepad's A button as the backend's Submit
+// button and as the Space key; the A button has its own binding (Jump), and its Space is not
+// read as the keyboard's, so rebinding Space leaves the gamepad's jump alone. Its stick arrives
+// as the Horizontal axis.
 #include <span>
 
 #include "engine/core/world.h"
@@ -20,7 +23,9 @@ public:
 
   /// Where an action's input comes from.
   struct Binding {
-    enum class Source { Key, Button, AxisBelow, AxisAbove };
+    // PadButton: a named button that the backend holds itself (a gamepad's), not one that a key
+    // holds (Submit is held by Space and Return too).
+    enum class Source { Key, Button, PadButton, AxisBelow, AxisAbove };
     Action action;
     Source source;
     int code;              // the Key, InputButton or InputAxis
@@ -30,9 +35,10 @@ public:
   /// An analog axis past this much counts as held.
   static constexpr float kAxisThreshold = 0.5f;
 
-  /// The fixed bindings beside the player's keys: the gamepad stick.
+  /// The fixed bindings beside the player's keys: the gamepad's stick and A button.
   static std::span<const Binding> bindings();
-  /// Whether one of the action's keys (KeyBindings) or a fixed binding is held this frame.
+  /// Whether one of the action's keys (KeyBindings) or a fixed binding is held this frame. A key
+  /// that a held gamepad button reports (Space while its A is held) does not count as a key.
   static bool held(Action action);
 
 protected:

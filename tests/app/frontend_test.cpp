@@ -662,7 +662,7 @@ fs::path writeTone(const fs::path& dir, const std::string& name, double seconds)
   u16(8);
   out << "data";
   u32(n);
-  for (uint32_t i = 0; i < n; ++i) out.put(static_cast<char>(128 + 60 * std::sin(i * 0.3)));
+  for (uint32_t i = 0; i < n; ++i) out.put(static_cast<char>(static_cast<uint8_t>(128 + 60 * std::sin(i * 0.3))));
   return dir / (name + ".wav");
 }
 
@@ -854,9 +854,11 @@ TEST_F(ProgramTest, TheInstalledGameHasItsFilesAndFindsItsContent) {
   const fs::path build = fs::path(QT_BINARY).parent_path(), prefix = dir / "prefix";
   const std::string install = "cmake --install '" + build.string() + "' --prefix '" + prefix.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << install;
-  for (const char* f : {"bin/quarterturn", "share/quarterturn/build.json", "share/applications/quarterturn.desktop",
-                        "share/metainfo/quarterturn.metainfo.xml", "share/icons/hicolor/scalable/apps/quarterturn.svg",
-                        "share/icons/hicolor/256x256/apps/quarterturn.png", "share/icons/hicolor/48x48/apps/quarterturn.png",
+  for (const char* f : {"bin/quarterturn", "share/quarterturn/build.json", "share/applications/io.github.quarterturn.Quarterturn.desktop",
+                        "share/metainfo/io.github.quarterturn.Quarterturn.metainfo.xml",
+                        "share/icons/hicolor/scalable/apps/io.github.quarterturn.Quarterturn.svg",
+                        "share/icons/hicolor/256x256/apps/io.github.quarterturn.Quarterturn.png",
+                        "share/icons/hicolor/48x48/apps/io.github.quarterturn.Quarterturn.png",
                         "share/man/man6/quarterturn.6"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
   std::ifstream man(prefix / "share/man/man6/quarterturn.6");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "menus/key_bindings.h"
 #include "player/desktop_steering.h"
 #include "player/test_rotation.h"
 #include "player/virtual_tilt.h"
@@ -74,6 +75,45 @@ TEST_F(DesktopSteeringTest, KeysLeaveATouchDragAloneAndJumpKeysRequestAJump) {
     input->setKey(k, false);
     step();
   }
+}
+
+TEST_F(DesktopSteeringTest, TheGamepadsAButtonJumpsWhateverTheKeyboardsSpaceIsBoundTo) {
+  // The platform reports the A button as the backend's Submit, the Space key and Remote.
+  auto space = [&](bool pad, bool held) {
+    input->setKey(Key::Space, held);
+    input->setButton(InputButton::Submit, pad && held);
+    input->setButton(InputButton::Remote, pad && held);
+  };
+  struct Case {
+    const char* what;
+    bool spaceTilts;  // Space rebound from Jump to TiltLeft
+    bool pad;         // the A button, else the keyboard's Space
+    bool jumps, tilts;
+  };
+  const Case cases[] = {
+      {"pad A, default keys", false, true, true, false},
+      {"keyboard Space, default keys", false, false, true, false},
+      {"pad A, Space rebound", true, true, true, false},
+      {"keyboard Space, Space rebound", true, false, false, true},
+  };
+  MovePanelManager& m = panels();
+  VirtualTilt& tilt = world.system<VirtualTilt>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyBindings::resetDefaults();
+    if (c.spaceTilts) KeyBindings::bind(KeyBindings::Action::TiltLeft, 0, Key::Space);
+    tilt.reset();
+    step();
+    m.jump = false;
+    space(c.pad, true);
+    step();
+    EXPECT_EQ(m.jump, c.jumps);
+    EXPECT_EQ(tilt.targetAngle() != 0, c.tilts);
+    step(3);
+    space(c.pad, false);
+    step(30);  // past the jump request's own time-out
+  }
+  KeyBindings::resetDefaults();
 }
 
 TEST_F(DesktopSteeringTest, ATiltKeyTurnsTheVirtualDeviceByAQuarterTurnOverAQuarterSecond) {

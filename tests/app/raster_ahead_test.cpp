@@ -1,0 +1,96 @@
+// The SVG pictures that a frame needs at new sizes are rasterised side by side before it is
+// drawn: the frame comes out as it does when each raster is made on its own.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/draw_list.h"
+#include "app/renderer.h"
+#include "engine/anim/renderers.h"
+#include "engine/content/resources.h"
+#include "engine/core/world.h"
+#include "engine/engine_types.h"
+#include "engine/input/input_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+// The software renderer drawing into a picture in memory, as screenshots are taken.
+class Canvas {
+public:
+  Canvas(int w, int h) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl = SDL_CreateSoftwareRenderer(surface);
+    renderer = std::make_unique<app::Renderer>(sdl, true);
+  }
+  ~Canvas() {
+    renderer.reset();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+  }
+  void draw() {
+    renderer->draw(app::buildDrawList(*renderer, surface->w, surface->h));
+    SDL_RenderPresent(sdl);
+  }
+  std::vector<uint32_t> pixels() const {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      out.insert(out.end(), row, row + surface->w);
+    }
+    return out;
+  }
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<app::Renderer> renderer;
+};
+
+TEST(RasterAheadTest, SeveralNewRastersInOneFrameDrawAsTheyDoOneAtATime) {
+  registerEngineTypes();
+  Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "frontend");
+  World world;
+  world.system<InputSystem>().install<ManualInputBackend>();
+  Object& cam = world.createObject("Camera");
+  cam.tag = "MainCamera";
+  cam.transform.localPosition = Vec3(0, 0, -10);
+  cam.addComponent<Camera>()->orthographicSize = 4.5f;  // 16 units across 640 x 360
+  // Two pictures, one of them at two sizes: three rasters.
+  struct Sprite {
+    const char* picture;
+    Vec3 at;
+    float scale;
+  };
+  std::vector<Object*> sprites;
+  for (const Sprite& s : {Sprite{"box", {-5, 0, 0}, 2}, Sprite{"star", {0, 1, 0}, 5}, Sprite{"box", {5, -1, 0}, 7}}) {
+    Object& o = world.createObject(s.picture);
+    o.transform.localPosition = s.at;
+    o.transform.localScale = Vec3(s.scale);
+    o.addComponent<SpriteRenderer>()->sprite = s.picture;
+    sprites.push_back(&o);
+  }
+  world.step();
+
+  Canvas together(640, 360);
+  together.draw();
+
+  // The same frame with the rasters made in earlier frames, one sprite shown more each frame.
+  Canvas apart(640, 360);
+  for (Object* o : sprites) o->setActive(false);
+  for (Object* o : sprites) {
+    o->setActive(true);
+    world.step();
+    apart.draw();
+  }
+  EXPECT_EQ(together.pixels(), apart.pixels());
+  const std::vector<uint32_t> px = together.pixels();
+  EXPECT_GT(std::count_if(px.begin(), px.end(), [&](uint32_t c) { return c != px[0]; }), 640 * 360 / 20)
+      << "the sprites are drawn";
+  Resources::setContentRoot(QT_CONTENT_DIR);
+}
+
+}  // namespace
