@@ -1,11 +1,18 @@
 # The two commands that matter: `make play` and `make test`. Each installs what is missing,
-# configures, builds, and then plays or tests.
+# configures, builds, and then plays or tests. `make ci` is what CI runs: the tests, the tests
+# again in the checking build (clang, AddressSanitizer, UndefinedBehaviorSanitizer, assertions
+# on; any sanitizer report stops the program that makes it), and a short run of every fuzz target.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_RELEASE ?= build/release
 BUILD_TEST ?= build/test
+BUILD_SANITIZE ?= build/sanitize
+BUILD_BENCH ?= build/bench
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 20
+SOAK_SECONDS ?= 3600
+SOAK_SEED ?= 1
 
-.PHONY: play test deps build bench clean
+.PHONY: play test deps build build-sanitize check-sanitize fuzz soak ci bench clean
 
 deps:
 	@scripts/install-deps
@@ -22,10 +29,27 @@ build: deps
 test: build
 	@cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
-	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCH=ON >/dev/null
-	@cmake --build build/bench -j $(JOBS) --target quarterturn_bench
-	build/bench/quarterturn_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+build-sanitize:
+	@scripts/install-deps check
+	@cmake -S . -B $(BUILD_SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_SANITIZE) -j $(JOBS)
+
+check-sanitize: build-sanitize
+	@cd $(BUILD_SANITIZE) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: build-sanitize
+	@fuzz/run $(BUILD_SANITIZE) $(FUZZ_SECONDS)
+
+soak: build
+	$(BUILD_TEST)/soak --seconds $(SOAK_SECONDS) --seed $(SOAK_SEED) --content content --data-dir $(BUILD_TEST)/soak-data
+
+ci: test check-sanitize fuzz
+
+bench:
+	@scripts/install-deps bench
+	@cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BUILD_BENCH) -j $(JOBS) --target quarterturn_bench quarterturn
+	bench/report $(BUILD_BENCH) docs/performance.md
 
 clean:
 	rm -rf build

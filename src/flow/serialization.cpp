@@ -173,6 +173,10 @@ bool JsonRecords::read(std::string_view json, const std::function<void(FieldVisi
   } catch (const nlohmann::json::parse_error& e) {
     error = "not JSON text (parse error at byte " + std::to_string(e.byte) + ")";
     return false;
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double (1E400) is refused with an out_of_range error.
+    error = std::string("not JSON text (") + e.what() + ")";
+    return false;
   }
   if (!root.is_object()) {
     error = "not a JSON object";

@@ -16,8 +16,9 @@ bool parseJsonText(const std::string& text, Json& out, std::string& error) {
   try {
     out = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
     return true;
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
+  } catch (const Json::exception& e) {
+    // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...";
+    // a number too large for a double (1E400) is refused with an out_of_range error instead.
     std::string what = e.what();
     const size_t at = what.find("parse error");
     error = at == std::string::npos ? what : what.substr(at);
@@ -114,6 +115,12 @@ struct PendingRef {
 const std::vector<std::string> kNodeKeys = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                             "keepAlive", "components", "children", "prefab"};
 
+// The string under `key` of an object node, or `fallback` when it is missing or not a string.
+std::string stringOr(const Json& node, const char* key, const std::string& fallback) {
+  const auto v = node.find(key);
+  return v != node.end() && v->is_string() ? v->get<std::string>() : fallback;
+}
+
 class Builder {
 public:
   explicit Builder(std::string file) : file_(std::move(file)) {}
@@ -150,16 +157,16 @@ private:
       std::shared_ptr<Json> pj = p->is_string() ? loadPrefabJson(p->get<std::string>(), problem) : nullptr;
       if (!p->is_string()) problem = "\"prefab\" must be a prefab name";
       if (!pj) {
-        error((parent ? parent->path() + "/" : "") + node.value("name", std::string("?")), problem);
+        error((parent ? parent->path() + "/" : "") + stringOr(node, "name", "?"), problem);
       } else {
         Scope inner{"prefab " + p->get<std::string>(), nullptr, {}};
-        Object& created = world().createObject(pj->value("name", p->get<std::string>()), parent);
+        Object& created = world().createObject(stringOr(*pj, "name", p->get<std::string>()), parent);
         inner.prefabRoot = created.ref();
         apply(created, *pj, inner, depth + 1);
         o = &created;
       }
     }
-    if (!o) o = &world().createObject(node.value("name", std::string("Object")), parent);
+    if (!o) o = &world().createObject(stringOr(node, "name", "Object"), parent);
     apply(*o, node, scope, depth);
     return o;
   }
@@ -241,7 +248,9 @@ private:
       return;
     }
     Component* comp = nullptr;
-    if (!c.value("add", false))
+    const auto add = c.find("add");
+    if (add != c.end() && !add->is_boolean()) error(o.path(), typeName + ": add: expected true or false");
+    if (add == c.end() || !add->is_boolean() || !add->get<bool>())
       for (auto& existing : o.components())
         if (&existing->type() == type) {
           comp = existing.get();

@@ -77,7 +77,7 @@ void Settings::load() {
   json doc;
   try {
     doc = json::parse(*text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a parse error, or a number too large for a double
     problem = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and cause.
     if (const size_t cut = problem.find("] "); problem.starts_with("[json.") && cut != std::string::npos)

@@ -1,0 +1,120 @@
+// Readers of outside data given inputs that once broke them (the fuzz targets of fuzz/ found
+// them), each with the outcome that is sound.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/runner.h"
+#include "engine/content/resources.h"
+#include "engine/content/scene_file.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/crypto.h"
+#include "engine/platform/settings.h"
+#include "flow/io_helper.h"
+#include "levels/level_file.h"
+
+namespace {
+
+std::string readContent(const std::string& relative) {
+  std::ifstream in(std::string(QT_CONTENT_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A line of white space other than spaces and tabs (vertical tab, form feed) in the header or
+// the links is a blank line: the level reads as it does without it.
+TEST(OddInputTest, ALevelLineOfOtherWhiteSpaceIsABlankLine) {
+  const std::string good = readContent("levels/1-01.lvl");
+  const game::LevelParse plain = game::parseLevel(good, "1-01.lvl");
+  ASSERT_TRUE(plain.ok()) << "the fixture is the shipped level 1-01";
+  struct Case {
+    const char* after;  // the new line goes after the first line that ends with this
+    const char* line;
+  };
+  const Case cases[] = {
+      {"world 1\n", "\v\n"},
+      {"world 1\n", "\f \t\r\n"},
+      {"links\n", "\v\f\n"},
+      {"links\n", " \v # a comment\n"},
+  };
+  for (const Case& c : cases) {
+    std::string text = good;
+    const size_t at = text.find(c.after);
+    ASSERT_NE(at, std::string::npos) << c.after;
+    text.insert(at + std::string(c.after).size(), c.line);
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.line)) + " after " + ::testing::PrintToString(std::string(c.after)));
+    const game::LevelParse odd = game::parseLevel(text, "odd.lvl");
+    EXPECT_TRUE(odd.ok()) << (odd.problems.empty() ? "" : odd.problems.front().text("odd.lvl"));
+    EXPECT_EQ(odd.level.title, plain.level.title);
+    EXPECT_EQ(odd.level.steps.size(), plain.level.steps.size());
+    EXPECT_EQ(odd.level.placed.size(), plain.level.placed.size());
+  }
+}
+
+// A number too large for a double is damaged data like any other in each JSON reader of outside
+// files: the scene reader, the settings store and the save file name it and go on.
+TEST(OddInputTest, ANumberTooLargeForADoubleIsDamagedDataNotACrash) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qt-odd-input-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  engine::Resources::setContentRoot(QT_CONTENT_DIR);  // the save key
+  const std::string numbers[] = {"1E400", "-1e999", "1" + std::string(400, '0')};
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number.substr(0, 8));
+    engine::Json scene;
+    std::string error;
+    EXPECT_FALSE(engine::parseJsonText("{\"objects\": [], \"x\": " + number + "}", scene, error));
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+
+    const fs::path settings = dir / "settings.json";
+    std::ofstream(settings) << "{\"VolumeMusic\": " << number << "}";
+    engine::LogCapture log;
+    EXPECT_EQ(engine::Settings(settings).getFloat("VolumeMusic", 0.8f), 0.8f);
+    EXPECT_TRUE(log.contains(settings.string()) && log.contains("number overflow")) << log.text();
+
+    const fs::path save = dir / "GameData.sav";
+    const std::optional<std::string> cipher =
+        engine::encryptText("{\"target\":[{\"star\":" + number + "}]}", engine::SaveKey::get());
+    ASSERT_TRUE(cipher);
+    std::ofstream(save) << *cipher;
+    error.clear();
+    EXPECT_FALSE(game::IOHelper::GetData(save.string(), &error));
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+  }
+  fs::remove_all(dir);
+}
+
+// Scene entries of the wrong type are reported by object and entry, and the objects are built
+// with what is left.
+TEST(OddInputTest, SceneEntriesOfTheWrongTypeAreReportedAndTheObjectsBuilt) {
+  app::registerAllTypes();
+  struct Case {
+    const char* scene;
+    const char* object;   // the object built
+    const char* message;  // part of the logged error ("" when none)
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": 7}]})", "Object", ""},
+      {R"({"objects": [{"name": ["A"], "prefab": "no_such_prefab"}]})", "Object", "?: "},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Camera", "add": 5}]}]})", "A", "A: Camera: add: expected true or false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    engine::World world;
+    engine::Json scene;
+    std::string error;
+    ASSERT_TRUE(engine::parseJsonText(c.scene, scene, error)) << error;
+    engine::LogCapture log;
+    EXPECT_TRUE(engine::SceneFiles::loadJson(scene, "odd.json"));
+    EXPECT_NE(world.find(c.object), nullptr) << log.text();
+    EXPECT_TRUE(log.contains(c.message)) << log.text();
+  }
+}
+
+}  // namespace
