@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kFrameMargin = 12.0f;  // canvas units the frame stands out around the element
 constexpr float kFrameWidth = 4.0f;
+constexpr float kFrameCorner = 16.0f;  // radius of the frame's rounded corners, canvas units
 const engine::Color kFrameColor{1.0f, 0.85f, 0.3f, 1.0f};
 
 template <class T>
@@ -71,25 +72,32 @@ engine::Object& makeFrame(engine::Object& parent) {
   rect->anchorMin = engine::Vec2(0);
   rect->anchorMax = engine::Vec2(1);
   rect->sizeDelta = engine::Vec2(kFrameMargin);
-  // Four edges, so the element itself stays visible inside the frame.
+  // Four edges and four rounded corners (white quarter rings in content/art, tinted), so the
+  // element itself stays visible inside the frame.
   const struct {
     const char* name;
     engine::Vec2 min, max, pivot, size;
-  } edges[] = {
-      {"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, kFrameWidth}},
-      {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, kFrameWidth}},
-      {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {kFrameWidth, 0}},
-      {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {kFrameWidth, 0}},
+    const char* sprite;
+  } parts[] = {
+      {"Top", {0, 1}, {1, 1}, {0.5f, 1}, {-2 * kFrameCorner, kFrameWidth}, ""},
+      {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {-2 * kFrameCorner, kFrameWidth}, ""},
+      {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {kFrameWidth, -2 * kFrameCorner}, ""},
+      {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {kFrameWidth, -2 * kFrameCorner}, ""},
+      {"TopLeft", {0, 1}, {0, 1}, {0, 1}, {kFrameCorner, kFrameCorner}, "ui_focus_corner_tl"},
+      {"TopRight", {1, 1}, {1, 1}, {1, 1}, {kFrameCorner, kFrameCorner}, "ui_focus_corner_tr"},
+      {"BottomLeft", {0, 0}, {0, 0}, {0, 0}, {kFrameCorner, kFrameCorner}, "ui_focus_corner_bl"},
+      {"BottomRight", {1, 0}, {1, 0}, {1, 0}, {kFrameCorner, kFrameCorner}, "ui_focus_corner_br"},
   };
-  for (const auto& e : edges) {
-    engine::Object& edge = w.createObject(e.name, &frame);
-    auto* r = edge.addComponent<engine::RectTransform>();
+  for (const auto& e : parts) {
+    engine::Object& part = w.createObject(e.name, &frame);
+    auto* r = part.addComponent<engine::RectTransform>();
     r->anchorMin = e.min;
     r->anchorMax = e.max;
     r->pivot = e.pivot;
     r->sizeDelta = e.size;
     r->anchoredPosition = engine::Vec2(0);
-    auto* image = edge.addComponent<engine::Image>();
+    auto* image = part.addComponent<engine::Image>();
+    image->sprite = e.sprite;
     image->color = kFrameColor;
     image->raycastTarget = false;
   }

@@ -1,9 +1,11 @@
-// The shipped sound clips: every sound name and every audio source clip of the content loads
-// from the game's own content folder as Ogg Vorbis, effects short and mono, loops long enough.
+// The shipped sound clips: every sound name, every audio source clip of the content and every
+// ambience a level names loads from the game's own content folder as Ogg Vorbis, effects short
+// and mono, loops long enough.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
+#include "levels/level_file.h"
 #include "menus/data.h"
 #include "menus/sound_list.h"
 
@@ -115,6 +118,25 @@ TEST_F(SoundAssetsTest, EveryAudioSourceClipOfTheContentLoads) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->format, AudioFormat::OggVorbis);
     EXPECT_GT(clip->length, 0.0f);
+  }
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(SoundAssetsTest, EveryAmbienceThatALevelNamesLoadsAsALoop) {
+  std::map<std::string, std::string> ambiences;  // name -> the first level that names it
+  for (const auto& e : fs::directory_iterator(fs::path(QT_CONTENT_DIR) / "levels")) {
+    if (e.path().extension() != ".lvl") continue;
+    const game::LevelParse parsed = game::loadLevelFile(e.path());
+    if (parsed.ok() && !parsed.level.ambience.empty()) ambiences.emplace(parsed.level.ambience, e.path().filename().string());
+  }
+  ASSERT_FALSE(ambiences.empty()) << "the levels name their ambience";
+  LogCapture log;
+  for (const auto& [name, file] : ambiences) {
+    SCOPED_TRACE(file + ": ambience " + name);
+    AudioClipPtr clip = AudioClip::load(Data::path_music + name);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->format, AudioFormat::OggVorbis);
+    EXPECT_GE(clip->length, 8.0f);
   }
   EXPECT_EQ(log.text(), "");
 }

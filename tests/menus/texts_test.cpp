@@ -1,5 +1,6 @@
-// The shipped texts: the tutorial hints of the levels are in the table in all twelve languages,
-// and every character of every text is in a face the front end sets that language's texts in.
+// The shipped texts: the titles and tutorial hints of the levels are in the table in all twelve
+// languages, and every character of every text is in a face the front end sets that language's
+// texts in.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -28,23 +29,25 @@ pugi::xml_node shippedTable(pugi::xml_document& doc) {
 
 }  // namespace
 
-TEST(TextsTest, EveryTutorialHintOfTheLevelsHasItsTwelveTexts) {
+TEST(TextsTest, EveryTitleAndTutorialHintOfTheLevelsHasItsTwelveTexts) {
   pugi::xml_document doc;
   std::map<std::string, pugi::xml_node> table;
   for (pugi::xml_node n : shippedTable(doc).children()) table[n.attribute("id").value()] = n;
 
-  std::map<std::string, std::string> hints;  // id -> the first level that shows it
+  std::map<std::string, std::string> ids;  // id -> the first level that shows it
   for (const auto& e : fs::directory_iterator(fs::path(QT_CONTENT_DIR) / "levels")) {
     if (e.path().extension() != ".lvl") continue;
     const game::LevelParse parsed = game::loadLevelFile(e.path());
     ASSERT_TRUE(parsed.ok()) << parsed.problems.front().text(e.path().filename().string());
-    for (const game::StepLink& step : parsed.level.steps) hints.emplace(step.hint, e.path().filename().string());
+    const std::string file = e.path().filename().string();
+    if (!parsed.level.title.empty()) ids.emplace(parsed.level.title, file);
+    for (const game::StepLink& step : parsed.level.steps) ids.emplace(step.hint, file);
   }
-  ASSERT_FALSE(hints.empty()) << "the tutorial has hints";
-  for (const auto& [id, file] : hints) {
+  ASSERT_TRUE(ids.count("TUTOR_WALK") && ids.count("LEVEL_1_1")) << "the levels have titles and the tutorial hints";
+  for (const auto& [id, file] : ids) {
     auto it = table.find(id);
     if (it == table.end()) {
-      ADD_FAILURE() << file << ": hint " << id << " is not in Localization.xml";
+      ADD_FAILURE() << file << ": text " << id << " is not in Localization.xml";
       continue;
     }
     for (const char* language : kAttributes)

@@ -427,7 +427,7 @@ def background(layer):
     # Neutral light greys: each world's art scene tints the layers with its own colours, darker
     # for nearer layers. Layer 0 is the nearest; 6 the far sky, the only opaque one.
     if layer == 6:
-        body = ('<defs><linearGradient id="s" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#e4e4e4"/>'
+        body = ('<defs><linearGradient id="s" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0" stop-color="#e4e4e4"/>'
                 f'<stop offset="1" stop-color="#ffffff"/></linearGradient></defs><rect width="{BG_W}" height="{BG_H}" fill="url(#s)"/>')
         return svg(BG_W, BG_H, body)
     if layer == 5:  # sun and clouds
@@ -468,51 +468,260 @@ def strip():
     return svg(400, 100, "".join(parts))
 
 
-# ---------------------------------------------------------------- menu pieces (stretched by their rects)
+# ---------------------------------------------------------------- menu pieces
+#
+# Each menu picture is drawn at the size of the rectangle that shows it (canvas units at the
+# 1280 x 720 reference), so an Image that stretches it to its rect keeps round corners round and
+# every outline of one width. The menus share the game's look: the same rounded shapes, one
+# highlight, and an ink outline that reads on the dark night-blue backdrop.
 
-def ui_panel():
-    return svg(400, 300, rrect(4, 4, 392, 292, 28, "#26324a", stroke="#3c4a6a", sw=6))
+UI_INK = "#111829"
+UI_FACE = ("#6183c9", "#4262a3")    # button face, top to bottom
+UI_LIP = "#2a3c6a"                  # the button's lower edge
+
+# Buttons by name: their rectangle in the menus.
+UI_BUTTONS = {
+    "ui_button": (360, 64),         # main menu, agreement, in-level menus
+    "ui_button_back": (240, 60),    # Back in the corner of the full-screen menus
+    "ui_button_lang": (300, 60),    # one language
+    "ui_button_wide": (490, 44),    # options: the fullscreen switch
+    "ui_button_key": (240, 44),     # options: one key of an action
+    "ui_button_step": (64, 44),     # options: - and + of a volume
+    "ui_button_option": (260, 56),  # options: Defaults and Back
+    "ui_button_skip": (240, 70),    # the cutscene's Skip
+    "ui_button_link": (400, 56),    # the agreement: the two documents
+    "ui_level": (120, 120),         # one level of the level selection
+}
+
+# Panels are put together from plain fills and four corner pictures (content/prefabs/menu_window*),
+# so that a large panel costs no large picture: PANEL_KINDS holds each kind's body colour,
+# and PANEL_CORNER the corners' radius and PANEL_LINE the outline's width, in canvas units.
+PANEL_CORNER, PANEL_LINE = 34, 6
+PANEL_KINDS = {"": "#2d3b5d", "_fail": "#58293a", "_success": "#275237"}
+PANEL_CORNERS = {"tl": (1, 1), "tr": (0, 1), "br": (0, 0), "bl": (1, 0)}  # the disc's centre, in corner sizes
 
 
-def ui_button(selected=False):
-    return svg(360, 60, rrect(3, 3, 354, 54, 20, "#34466c" if selected else "#2c3b5c",
-                              stroke="#ffd54a" if selected else "#4a5a80", sw=5 if selected else 3))
+def vgrad(gid, top, bottom):
+    return (f'<defs><linearGradient id="{gid}" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0" stop-color="{top}"/>'
+            f'<stop offset="1" stop-color="{bottom}"/></linearGradient></defs>')
+
+
+def ui_panel_corner(body, corner):
+    # A quarter of a disc in the panel's body colour with the ink outline along its rim.
+    r = PANEL_CORNER
+    cx, cy = (c * r for c in PANEL_CORNERS[corner])
+    return svg(r, r, circle(cx, cy, r - PANEL_LINE / 2, body, stroke=UI_INK, sw=PANEL_LINE))
+
+
+def ui_button(w, h, face=UI_FACE, lip=UI_LIP, ring=None):
+    # A raised key: the face over a darker lower edge, with a soft highlight on its upper half.
+    depth = max(4, round(h * 0.09))
+    r = min(22, (h - 6 - depth) / 2)
+    fh = h - 6 - depth
+    parts = [vgrad("g", *face),
+             rrect(3, 3 + depth, w - 6, fh, r, lip, stroke=UI_INK, sw=3),
+             rrect(3, 3, w - 6, fh, r, "url(#g)", stroke=UI_INK, sw=3),
+             rrect(3 + r * 0.7, 7, w - 6 - r * 1.4, fh * 0.32, fh * 0.16, "#ffffff", stroke=None,
+                   extra=' opacity="0.16"')]
+    if ring:
+        parts.append(rrect(1.5, 1.5, w - 3, h - 3, r + 1.5, "none", stroke=ring, sw=3))
+    return svg(w, h, "".join(parts))
+
+
+# The menus' backdrop is a night sky: plain bands of colour (cheap fills, no picture) from
+# SKY_TOP down to SKY_BOTTOM, stars and a moon above, and quiet hills along the bottom. Only the
+# stars, the moon and the hills are pictures, so that no picture covers the whole screen.
+SKY_TOP, SKY_BOTTOM = "#2a4272", "#121a30"
+SKY_BANDS = 24
+
+
+def sky_bands():
+    """The backdrop's bands, top first, as "#rrggbbff" colours."""
+    a = [int(SKY_TOP[i:i + 2], 16) for i in (1, 3, 5)]
+    b = [int(SKY_BOTTOM[i:i + 2], 16) for i in (1, 3, 5)]
+    out = []
+    for k in range(SKY_BANDS):
+        t = k / (SKY_BANDS - 1)
+        out.append("#" + "".join(f"{round(x + (y - x) * t):02x}" for x, y in zip(a, b)) + "ff")
+    return out
+
+
+def ui_stars():
+    # Half the sky's width: shown twice, side by side, along the top of the screen.
+    w, h = 640, 300
+    parts, seed = [], 7
+    for i in range(36):
+        seed = (seed * 1103515245 + 12345) % 2147483648
+        x, y = seed % w, (seed // w) % h
+        parts.append(circle(x, y, 1.2 + (i % 3) * 0.6, "#ffffff", stroke=None,
+                            extra=f' opacity="{0.25 + (i % 4) * 0.12:.2f}"'))
+    return svg(w, h, "".join(parts))
+
+
+def ui_moon():
+    return svg(96, 96, "".join([
+        circle(48, 48, 44, "#f3e9c6", stroke=None, extra=' opacity="0.9"'),
+        circle(34, 38, 8, "#e2d6ae", stroke=None), circle(60, 62, 6, "#e2d6ae", stroke=None),
+    ]))
+
+
+def ui_hills():
+    # The bottom 200 units of the screen: three rows of hills in the sky's darker blues.
+    w, h, top = 1280, 200, 520
+    return svg(w, h, "".join([
+        f'<g transform="translate(0 {-top})">', hills(w, 580, 30, 2, 0.8, "#1c2a4c", top + h),
+        hills(w, 630, 24, 3, 2.1, "#152040", top + h), hills(w, 680, 14, 4, 3.3, "#10182f", top + h), "</g>",
+    ]))
 
 
 def ui_lock():
     return svg(64, 64, "".join([
-        path("M 20 30 V 22 A 12 12 0 0 1 44 22 V 30", stroke="#c9ccd6", sw=7),
-        rrect(12, 28, 40, 30, 8, "#ffd54a"), circle(32, 40, 5, OUTLINE, stroke=None),
-        rrect(30, 42, 4, 9, 2, OUTLINE, stroke=None),
+        path("M 20 30 V 22 A 12 12 0 0 1 44 22 V 30", stroke=UI_INK, sw=11),
+        path("M 20 30 V 22 A 12 12 0 0 1 44 22 V 30", stroke="#c9ccd6", sw=6),
+        rrect(12, 28, 40, 30, 8, "#ffd54a", stroke=UI_INK), circle(32, 40, 5, UI_INK, stroke=None),
+        rrect(30, 42, 4, 9, 2, UI_INK, stroke=None),
     ]))
 
 
 def ui_new():
-    return svg(80, 40, "".join([
-        rrect(3, 3, 74, 34, 17, "#ff6a5a", stroke="#ffffff", sw=3),
-        poly(star_points(20, 20, 10, 4), "#ffffff", stroke=None),
-        rrect(36, 14, 30, 4, 2, "#ffffff", stroke=None), rrect(36, 22, 22, 4, 2, "#ffffff", stroke=None),
+    # The "new" mark: a bright tag with a small star, shaped unlike the stars and the lock.
+    return svg(52, 26, "".join([
+        rrect(2, 2, 48, 22, 11, "#ff6a5a", stroke="#ffffff", sw=2.5),
+        poly(star_points(14, 13.5, 7, 3), "#ffffff", stroke=None),
+        rrect(25, 8.5, 18, 3, 1.5, "#ffffff", stroke=None), rrect(25, 14.5, 12, 3, 1.5, "#ffffff", stroke=None),
     ]))
 
 
+def ui_star():
+    # White, so that the Image's colour paints it: gold when earned, grey when not.
+    return svg(84, 84, "".join([
+        poly(star_points(42, 45, 38, 17), "#ffffff", stroke=UI_INK, sw=5),
+        poly(star_points(42, 45, 20, 9), "#000000", stroke=None, extra=' opacity="0.12"'),
+        circle(31, 33, 5, "#ffffff", stroke=None, extra=' opacity="0.9"'),
+    ]))
+
+
+def ui_stars_back():
+    # Three empty star places under a level's number.
+    parts = [rrect(2, 2, 92, 22, 11, "#0d1324", stroke=None, extra=' opacity="0.75"')]
+    for i in range(3):
+        parts.append(poly(star_points(18 + i * 30, 13.5, 9, 4), "#3c4768", stroke=None))
+    return svg(96, 26, "".join(parts))
+
+
+def ui_info():
+    return svg(440, 80, rrect(6, 6, 428, 68, 26, "#0d1324", stroke="#3b4a72", sw=3, extra=' opacity="0.92"'))
+
+
+def ui_select_mark():
+    return svg(14, 40, rrect(2, 2, 10, 36, 5, "#ffd54a", stroke=UI_INK, sw=2))
+
+
 def ui_world(p, number):
-    return svg(320, 200, "".join([
-        f'<defs><clipPath id="c"><rect x="4" y="4" width="312" height="192" rx="24"/></clipPath></defs>',
-        f'<g clip-path="url(#c)"><rect width="320" height="200" fill="{p["sky"][1]}"/>',
-        circle(250, 60, 26, p["accent"], stroke=None),
-        hills(320, 120, 18, 2, number, p["hills"][2], 200), hills(320, 150, 14, 3, number * 2, p["hills"][0], 200),
-        "".join(rrect(40 + i * 40, 150, 36, 36, 6, p["brick"], sw=3) for i in range(6)),
-        "</g>", rrect(4, 4, 312, 192, 24, "none", sw=6),
+    # A world's card in the world selection: its sky, hills and bricks in a light frame, with a
+    # shadow below. One picture per card (the selection dims a locked world's card as a whole).
+    w, h = 440, 300
+    x0, y0, iw, ih = 14, 14, 412, 262
+    return svg(w, h, "".join([
+        rrect(6, 12, w - 12, h - 14, 30, "#05080f", stroke=None, extra=' opacity="0.5"'),
+        rrect(3, 3, w - 6, h - 10, 30, "#f4efe2", stroke=UI_INK, sw=5),
+        f'<defs><clipPath id="c"><rect x="{x0}" y="{y0}" width="{iw}" height="{ih}" rx="20"/></clipPath></defs>',
+        f'<g clip-path="url(#c)">', vgrad("s", p["sky"][0], p["sky"][1]).replace("<defs>", "").replace("</defs>", ""),
+        f'<rect x="{x0}" y="{y0}" width="{iw}" height="{ih}" fill="url(#s)"/>',
+        f'<g transform="translate({x0} {y0})">',
+        circle(330, 70, 30, p["accent"], stroke=None),
+        hills(iw, 145, 22, 2, number, p["hills"][2], ih), hills(iw, 195, 16, 3, number * 2, p["hills"][0], ih),
+        "".join(rrect(56 + i * 50, 200, 46, 46, 8, p["brick"], sw=3) for i in range(6)),
+        "</g></g>", rrect(x0, y0, iw, ih, 20, "none", stroke=UI_INK, sw=4),
     ]))
 
 
 def ui_logo():
     # A round hero inside a quarter-turn arrow.
     return svg(400, 400, "".join([
+        path("M 200 40 A 160 160 0 1 1 40 200", stroke=UI_INK, sw=38),
         path("M 200 40 A 160 160 0 1 1 40 200", stroke="#ffd54a", sw=26),
-        poly([(6, 196), (74, 196), (40, 150)], "#ffd54a", stroke=None),
-        hero_cell(150, 140, 0, 2),
+        poly([(0, 196), (80, 196), (40, 142)], "#ffd54a", stroke=UI_INK, sw=6),
+        f'<g transform="translate(90 77) scale(2.2)">{hero_cell(0, 0, 0, 2)}</g>',
     ]))
+
+
+def ui_hero():
+    return svg(100, 100, hero_cell(0, 0, 0, 2))
+
+
+def inner(picture):
+    """The body of a generated SVG, to place inside another picture."""
+    return picture[picture.index(">") + 2:picture.rindex("</svg>") - 1]
+
+
+def ui_menu_picture():
+    # The main menu's picture: the level's goal on a little stack of bricks, a star above it.
+    p = WORLDS[0]
+    parts = [f'<g transform="translate({x} {y}) scale(0.8)">{inner(brick(p))}</g>'
+             for x, y in [(0, 160), (80, 160), (160, 160), (160, 80)]]
+    parts.append(f'<g transform="translate(42 62) scale(0.96)">{inner(portal())}</g>')
+    parts.append(f'<g transform="translate(163 6) scale(1.05)">{inner(star())}</g>')
+    return svg(240, 240, "".join(parts))
+
+
+def ui_phone_large():
+    # The rotate-device prompt's phone, held on its side or upright by the prompt.
+    return svg(150, 270, "".join([
+        rrect(5, 5, 140, 260, 24, "#f4efe2", stroke=UI_INK, sw=6),
+        rrect(17, 30, 116, 196, 8, "#7ec8f0", stroke=UI_INK, sw=3),
+        "".join(rrect(27 + i * 24, 190, 22, 22, 4, WORLDS[0]["brick"], stroke=UI_INK, sw=2) for i in range(4)),
+        hero_cell(45, 116, 0, 2).replace('stroke-width="4"', 'stroke-width="3"'),
+        circle(75, 245, 9, "#c9ccd6", stroke=UI_INK, sw=3),
+        rrect(55, 14, 40, 6, 3, UI_INK, stroke=None),
+    ]))
+
+
+def ui_turn_arrows():
+    # Two quarter-turn arrows around the prompt's phone.
+    arc1 = "M 60 150 A 150 150 0 0 1 150 60"
+    arc2 = "M 300 210 A 150 150 0 0 1 210 300"
+    parts = []
+    for d in (arc1, arc2):
+        parts.append(path(d, stroke=UI_INK, sw=20))
+        parts.append(path(d, stroke="#ffd54a", sw=12))
+    parts.append(poly([(150, 36), (150, 84), (184, 60)], "#ffd54a", stroke=UI_INK, sw=4))
+    parts.append(poly([(210, 276), (210, 324), (176, 300)], "#ffd54a", stroke=UI_INK, sw=4))
+    return svg(360, 360, "".join(parts))
+
+
+def ui_pause_button():
+    return svg(72, 72, "".join([
+        circle(36, 36, 32, "#111829", stroke="#ffffff", sw=3, extra=' fill-opacity="0.55"'),
+        rrect(24, 22, 9, 28, 3, "#ffffff", stroke=None), rrect(39, 22, 9, 28, 3, "#ffffff", stroke=None),
+    ]))
+
+
+def ui_focus_corner(d):
+    # A white quarter ring: a corner of the keyboard focus frame (its edges are plain 4-unit bars
+    # and the frame tints both gold).
+    return svg(16, 16, f'<path d="{d}" fill="none" stroke="#ffffff" stroke-width="4"/>')
+
+
+FOCUS_CORNERS = {"tl": "M 2 16 A 14 14 0 0 1 16 2", "tr": "M 0 2 A 14 14 0 0 1 14 16",
+                 "br": "M 14 0 A 14 14 0 0 1 0 14", "bl": "M 16 14 A 14 14 0 0 1 2 0"}
+
+
+def ui_pictures():
+    out = {name: ui_button(w, h) for name, (w, h) in UI_BUTTONS.items()}
+    out["ui_button_selected"] = ui_button(*UI_BUTTONS["ui_button"], ring="#ffd54a")
+    for kind, body in PANEL_KINDS.items():
+        for corner in PANEL_CORNERS:
+            out[f"ui_panel{kind}_{corner}"] = ui_panel_corner(body, corner)
+    out.update({"ui_stars": ui_stars(), "ui_moon": ui_moon(), "ui_hills": ui_hills(),
+                "ui_lock": ui_lock(), "ui_new": ui_new(), "ui_star": ui_star(),
+                "ui_stars_back": ui_stars_back(), "ui_info": ui_info(), "ui_select_mark": ui_select_mark(),
+                "ui_logo": ui_logo(), "ui_hero": ui_hero(), "ui_menu_picture": ui_menu_picture(),
+                "ui_phone_large": ui_phone_large(), "ui_turn_arrows": ui_turn_arrows(),
+                "ui_pause_button": ui_pause_button()})
+    for corner, d in FOCUS_CORNERS.items():
+        out[f"ui_focus_corner_{corner}"] = ui_focus_corner(d)
+    return out
 
 
 # ---------------------------------------------------------------- writing
@@ -537,8 +746,7 @@ def pictures():
             out[f"wind_switch_{g}_{state}"] = wind_switch(on, g)
     for i in range(4):
         out[f"firefly_{i}"] = firefly(i)
-    out.update({"ui_panel": ui_panel(), "ui_button": ui_button(), "ui_button_selected": ui_button(True),
-                "ui_lock": ui_lock(), "ui_new": ui_new(), "ui_logo": ui_logo()})
+    out.update(ui_pictures())
     for layer in range(7):
         out[f"background_{layer}"] = background(layer)
     # Each world's own brick colours, under worldN/ (world1 repeats the default names above).

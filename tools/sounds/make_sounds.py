@@ -175,11 +175,14 @@ def death(rng):
 
 
 def sandbrick(rng):
+    # Dense, overlapping grains over a low rumble: a crumble as loud as the other effects, not a
+    # few sparse clicks whose peaks would hold the whole clip down.
     x = silence(0.4)
-    for _ in range(14):
-        at = int(rng.uniform(0, 0.25) * SR)
-        grain = envelope(lowpass(noise(rng, 0.06), rng.uniform(1200, 2600)), 0.002, 0.015)
-        add(x, grain, at=at, gain=rng.uniform(0.4, 1.0))
+    for _ in range(60):
+        at = int(rng.uniform(0, 0.28) * SR)
+        grain = envelope(lowpass(noise(rng, 0.09), rng.uniform(900, 2200)), 0.004, 0.035)
+        add(x, grain, at=at, gain=rng.uniform(0.25, 0.5))
+    add(x, envelope(lowpass(noise(rng, 0.35), 260), 0.01, 0.16), gain=3.0)
     return lowpass(x, 3000)
 
 
@@ -291,7 +294,42 @@ def lightning(rng):
     return left, right, PEAK_AMBIENCE
 
 
-LOOPS = {"NewBGM": new_bgm, "rain": rain, "lightling": lightning}
+def chirp(rng):
+    """A small bird's call: two to four quick falling whistles."""
+    x = silence(0.6)
+    base = rng.uniform(2600, 3800)
+    for k in range(rng.randint(2, 4)):
+        f = base * rng.uniform(0.92, 1.08)
+        add(x, tone(f, 0.09, attack=0.006, decay=0.03, harmonics=(1.0, 0.1), glide_to=f * 0.78), at=int(k * 0.11 * SR))
+    return x
+
+
+def forest_bed(rng, seconds):
+    # Leaves in a light wind: low-passed noise whose brightness and level swell slowly.
+    n = int(seconds * SR)
+    swell = [0.6 + 0.4 * math.sin(TAU * i / n * 3 + 1.3) * math.sin(TAU * i / n * 2) for i in range(n)]
+    air = lowpass(highpass(noise(rng, seconds), 150), lambda i: 500 + 900 * swell[i])
+    return [v * s * 0.8 for v, s in zip(air, swell)]
+
+
+def forest(rng):
+    """The forest ambience: wind in the leaves and now and then a bird; the calls near the end
+    wrap into the start, and the wind bed crossfades its last second over its first."""
+    fade = SR
+    seconds = 24.0
+    left = crossfade_loop(forest_bed(rng, seconds + fade / SR), fade)
+    right = crossfade_loop(forest_bed(rng, seconds + fade / SR), fade)
+    for _ in range(9):
+        at = int(rng.uniform(0, seconds) * SR)
+        call = chirp(rng)
+        pan = rng.uniform(0.2, 0.8)
+        gain = rng.uniform(0.12, 0.25)
+        add(left, call, at=at, gain=gain * (1 - pan), wrap=True)
+        add(right, call, at=at, gain=gain * pan, wrap=True)
+    return left, right, PEAK_AMBIENCE
+
+
+LOOPS = {"NewBGM": new_bgm, "rain": rain, "lightling": lightning, "Forest": forest}
 
 
 # ---- files ----

@@ -1,0 +1,163 @@
+// Every text of the menus fits its box in every language: the shipped menu scenes and prefabs
+// are built headless at the reference resolution (1280 x 720, one canvas unit a pixel), each
+// text element's texts are set offscreen by the front end's own text renderer, wrapped at the
+// width of the element's rectangle as drawing wraps them, and the block they make is measured
+// against that rectangle.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+#include "app/text.h"
+#include "engine/content/resources.h"
+#include "engine/content/scene_file.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/device_services.h"
+#include "engine/platform/settings.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "menus/local.h"
+#include "menus/localization.h"
+#include "menus/read_local_file.h"
+#include "menus/sound_manager.h"
+
+using namespace engine;
+
+namespace {
+namespace fs = std::filesystem;
+
+// Texts that code puts into an element in place of its authored id, by the end of the element's
+// path: every world's name in the world and level selection titles, the states of the options.
+struct CodeTexts {
+  std::string pathEnd;
+  std::vector<std::string> ids;
+};
+std::vector<CodeTexts> codeTexts() {
+  const std::vector<std::string> worlds = {"UI_LEVEL_TYPE1", "UI_LEVEL_TYPE2", "UI_LEVEL_TYPE3",
+                                           "UI_LEVEL_TYPE4", "UI_LEVEL_TYPE5", "UI_LEVEL_TYPE6"};
+  std::vector<CodeTexts> r = {{"Worlds/Title", worlds}, {"LevelSelect/Title", worlds},
+                              {"Window/Fullscreen/Label", {"UI_MENU_ON", "UI_MENU_OFF"}}};
+  // A key button of the options while it waits for a key.
+  for (const char* action : {"WalkLeft", "WalkRight", "Jump", "TiltLeft", "TiltRight", "Pause"})
+    for (const char* slot : {"1", "2"}) r.push_back({std::string("Window/") + action + slot + "/Label", {"UI_MENU_PRESS_KEY"}});
+  return r;
+}
+
+class TextFitTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app::registerAllTypes();
+    std::string tmpl = (fs::temp_directory_path() / "qt-textfit-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    Resources::setContentRoot(QT_CONTENT_DIR);
+    DataDir::set(dir);
+    Settings::resetShared();
+    DeviceServices::install(nullptr);
+    game::SoundManager::resetForNewWorld();
+  }
+  void TearDown() override {
+    world.reset();
+    game::SoundManager::resetForNewWorld();
+    game::ReadLocalFile::_nowLocalType = game::Local::English;
+    DataDir::set({});
+    Settings::resetShared();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+  std::unique_ptr<World> world;
+};
+
+// A text element, its box and the ids whose texts it shows.
+struct Box {
+  std::string where;
+  const Text* text = nullptr;
+  Rect rect;
+  std::set<std::string> ids;
+};
+
+void collect(Object& o, const std::string& file, std::vector<Box>& out) {
+  const Text* text = o.getComponent<Text>();
+  auto* rect = o.getComponent<RectTransform>();
+  if (text && rect) {
+    Box b{file + ": " + o.path(), text, rect->rect(), {}};
+    if (const auto* local = o.getComponent<game::Localization>(); local && !local->localTextID.empty())
+      b.ids.insert(local->localTextID);
+    const std::string path = o.path();
+    for (const CodeTexts& c : codeTexts())
+      if (path.ends_with(c.pathEnd)) b.ids.insert(c.ids.begin(), c.ids.end());
+    if (!b.ids.empty()) out.push_back(std::move(b));
+  }
+  for (Object* child : o.children()) collect(*child, file, out);
+}
+
+}  // namespace
+
+TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
+  app::TextRenderer renderer(nullptr);
+  if (!renderer.catalog().primary()) GTEST_SKIP() << "no font is installed";
+  for (app::CjkForm form : {app::CjkForm::SimplifiedChinese, app::CjkForm::TraditionalChinese, app::CjkForm::Japanese,
+                            app::CjkForm::Korean})
+    if (!renderer.catalog().cjk(form)) GTEST_SKIP() << "no CJK face is installed for form " << static_cast<int>(form);
+
+  // The menu scene (with the options panel and the fade panel it places), the logo and the
+  // intro, and the in-level menus and screen layer that the shared scene and levels place.
+  world = std::make_unique<World>();
+  std::vector<Box> boxes;
+  LogCapture quiet;
+  for (const char* scene : {"scenes/menu.json", "scenes/logo.json", "scenes/intro.json"}) {
+    const std::vector<Object*> before = world->roots();
+    ASSERT_TRUE(SceneFiles::loadFile(fs::path(QT_CONTENT_DIR) / scene)) << scene;
+    for (Object* root : world->roots())
+      if (std::find(before.begin(), before.end(), root) == before.end()) collect(*root, scene, boxes);
+  }
+  for (const char* prefab : {"level_ui", "game_ui"}) {
+    Object* root = SceneFiles::instantiatePrefab(prefab);
+    ASSERT_NE(root, nullptr) << prefab;
+    collect(*root, std::string("prefabs/") + prefab + ".json", boxes);
+  }
+  ASSERT_GT(boxes.size(), 60u) << "the menus' text elements were found";
+
+  std::map<std::string, std::pair<int, int>> measured;  // one layout per distinct text and box
+  for (int language = 1; language <= 12; ++language) {
+    const auto local = static_cast<game::Local>(language);
+    const std::string_view name = game::localName(local);
+    renderer.setLanguageForm(app::cjkFormOfLanguage(name));
+    game::ReadLocalFile::_nowLocalType = local;
+    for (const Box& b : boxes) {
+      // Drawing wraps at the rectangle's width in pixels, rounded (renderer.cpp).
+      const int wrap = static_cast<int>(b.rect.width() + 0.5f);
+      for (const std::string& id : b.ids) {
+        const game::ReadLocalFile::Lookup found = game::ReadLocalFile::GetLocalText(id);
+        ASSERT_FALSE(found.failed);
+        const std::string text = found.text.value_or("");
+        if (text.empty()) {
+          ADD_FAILURE() << b.where << ": " << id << " has no text in " << name;
+          continue;
+        }
+        const std::string key = std::string(name) + '\x1f' + text + '\x1f' + std::to_string(b.text->fontSize) + '\x1f' +
+                                std::to_string(wrap);
+        auto it = measured.find(key);
+        if (it == measured.end()) {
+          const app::TextRenderer::Block* block = renderer.render(text, b.text->font, b.text->fontSize, wrap, b.text->alignment);
+          ASSERT_NE(block, nullptr) << b.where << ": " << id;
+          it = measured.emplace(key, std::make_pair(block->width, block->height)).first;
+          renderer.endFrame();
+        }
+        const auto [w, h] = it->second;
+        EXPECT_TRUE(w <= wrap && h <= b.rect.height() + 0.5f)
+            << b.where << ": " << id << " in " << name << " is " << w << " x " << h << " px in a box of " << b.rect.width()
+            << " x " << b.rect.height() << " (\"" << text << "\")";
+      }
+    }
+  }
+}
