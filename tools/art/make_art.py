@@ -409,7 +409,12 @@ def hills(width, base, amp, waves, phase, colour, height):
     return poly(pts, colour, stroke=None)
 
 
-BG_W, BG_H = 2600, 1400
+# The layers turn with the level, so they reach beyond the 16-unit-wide view whichever way it
+# stands, with room for the parallax: 26 by 18 units. The scenery is drawn in the middle 14
+# units of the height (BG_PAD of extra sky above it and ground below), where the upright view
+# looks.
+BG_W, BG_H, BG_PAD = 2600, 1800, 200
+BG_SCENE_H = BG_H - 2 * BG_PAD
 
 
 def trees(width, base, colour, seed):
@@ -431,14 +436,14 @@ def background(layer):
                 f'<stop offset="1" stop-color="#ffffff"/></linearGradient></defs><rect width="{BG_W}" height="{BG_H}" fill="url(#s)"/>')
         return svg(BG_W, BG_H, body)
     if layer == 5:  # sun and clouds
-        parts = [circle(BG_W * 0.78, BG_H * 0.22, 90, "#ffffff", stroke=None)]
+        parts = [circle(BG_W * 0.78, BG_PAD + BG_SCENE_H * 0.22, 90, "#ffffff", stroke=None)]
         for x, y, s in [(300, 260, 1.0), (900, 180, 0.7), (1500, 320, 0.9), (2100, 200, 0.6)]:
             for dx, dy, r in [(0, 0, 60), (60, -20, 70), (130, 0, 55), (60, 20, 60)]:
-                parts.append(circle(x + dx * s, y + dy * s, r * s, "#ffffff", stroke=None, extra=' opacity="0.85"'))
+                parts.append(circle(x + dx * s, BG_PAD + y + dy * s, r * s, "#ffffff", stroke=None, extra=' opacity="0.85"'))
         return svg(BG_W, BG_H, "".join(parts))
     # Hills: the nearer the layer, the lower it sits and the gentler its swell, so the level
     # in front stays easy to read.
-    base = BG_H * [0.90, 0.82, 0.74, 0.66, 0.58][layer]
+    base = BG_PAD + BG_SCENE_H * [0.90, 0.82, 0.74, 0.66, 0.58][layer]
     amp = [30, 45, 60, 70, 80][layer]
     body = hills(BG_W, base, amp, 2 + layer, layer * 1.7, "#f2f2f2", BG_H)
     if layer in (1, 2):
