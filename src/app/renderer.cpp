@@ -251,6 +251,10 @@ Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
     engine::Log::once(engine::Log::Level::Warning, p.file.string() + ": cannot be rasterised (" + IMG_GetError() + "); it is not drawn");
     return nullptr;
   }
+  return &keepRaster(p, rw, rh, s);
+}
+
+Renderer::Raster& Renderer::keepRaster(Picture& p, int w, int h, SDL_Surface* s) {
   if (p.rasters.size() >= kRastersPerPicture) {
     auto oldest = std::min_element(p.rasters.begin(), p.rasters.end(), [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
     SDL_FreeSurface(oldest->surface);
@@ -258,12 +262,12 @@ Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
     p.rasters.erase(oldest);
   }
   Raster r;
-  r.w = rw;
-  r.h = rh;
+  r.w = w;
+  r.h = h;
   r.surface = s;
   r.lastUsed = frame_;
   p.rasters.push_back(r);
-  return &p.rasters.back();
+  return p.rasters.back();
 }
 
 SDL_Texture* Renderer::textureOf(Picture& p) {
@@ -366,20 +370,7 @@ void Renderer::rasterAhead(const DrawList& list) {
   for (std::thread& t : workers) t.join();
   // A picture that cannot be rasterised is left to the frame, which says so.
   for (Job& j : jobs) {
-    if (!j.surface) continue;
-    Picture& p = pictures_[j.picture];
-    if (p.rasters.size() >= kRastersPerPicture) {
-      auto oldest = std::min_element(p.rasters.begin(), p.rasters.end(), [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
-      SDL_FreeSurface(oldest->surface);
-      SDL_DestroyTexture(oldest->texture);
-      p.rasters.erase(oldest);
-    }
-    Raster r;
-    r.w = j.w;
-    r.h = j.h;
-    r.surface = j.surface;
-    r.lastUsed = frame_;
-    p.rasters.push_back(r);
+    if (j.surface) keepRaster(pictures_[j.picture], j.w, j.h, j.surface);
   }
 }
 

@@ -99,6 +99,8 @@ private:
   bool loadPicture(Picture& p);
   Source source(int picture, const DrawQuad& q, int drawnW, int drawnH);
   Raster* raster(Picture& p, int w, int h);
+  /// Keeps a new raster of `p` (the least recently used one makes room when there are too many).
+  Raster& keepRaster(Picture& p, int w, int h, SDL_Surface* s);
   void rasterAhead(const DrawList& list);
   SDL_Texture* textureOf(Picture& p);
   SDL_Texture* linearTexture(SDL_Surface* s);
