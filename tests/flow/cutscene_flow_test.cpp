@@ -1,6 +1,6 @@
 // The closing sequence of the final level as a level file builds it: the boss falling into its
 // portal plays the ending cutscene, which nothing skips, hides the boss at 2 s and shows the
-// success menu at 9.5 s.
+// success menu at 9.5 s, whose Continue leads back to the start of the game.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,7 +16,9 @@
 #include "engine/platform/crypto.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "flow/black_panel.h"
 #include "flow/cutscene.h"
 #include "flow/save_data.h"
 #include "levels/level_builder.h"
@@ -125,6 +127,14 @@ TEST_F(FinalLevelTest, TheBossInThePortalPlaysTheEndingWhichNothingSkipsThenTheS
   stepSeconds(0.2f);
   EXPECT_FLOAT_EQ(succeedAlpha(), 1.0f);
   EXPECT_FALSE(ending->activeSelf());
+  EXPECT_FALSE(CharacterStatus::avoidInput);
+
+  // After the last level, Continue leads back to the start of the game.
+  Object* cont = world.find("LevelUI/Succeed/MainBackGround/Continue");
+  ASSERT_NE(cont, nullptr);
+  cont->getComponent<Button>()->invokeClick();
+  world.step();
+  EXPECT_EQ(BlackPanel::levelToLoad, 0);
 }
 
 }  // namespace

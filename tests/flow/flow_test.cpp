@@ -948,35 +948,5 @@ TEST_F(FlowScenesTest, EveryPlaceholderLevelHasTheCharacterAndItsWayOut) {
   EXPECT_GT(placeholders, 0);
 }
 
-TEST_F(FlowScenesTest, TheLastLevelEndsWithTheEndingCutsceneThenTheSuccessMenuAndContinueGoesToTheLogo) {
-  BuildList build;
-  ASSERT_TRUE(build.load(fs::path(QT_CONTENT_DIR) / "build.json"));
-  if (!build.scene(92).ends_with(".json")) GTEST_SKIP() << "the last level is a level file now";
-  SceneFiles::install(build);
-  ASSERT_TRUE(world.loadSceneNow(92));
-  ASSERT_TRUE(world.loadSceneNow(kScenes - 1, true));
-  ASSERT_TRUE(world.loadSceneNow(kScenes - 2, true));
-  step(30);  // the character settles
-  input->setKey(Key::E, true);  // turn the level to the right: the boss falls into its portal
-  step();
-  input->setKey(Key::E, false);
-  stepSeconds(2);
-  EXPECT_EQ(GravityCtrl::gravityDirection, 0);
-  EXPECT_TRUE(CharacterStatus::avoidInput) << "the ending plays";
-  EXPECT_EQ(stateOf("EndingCutscene"), "Playing");
-  EXPECT_FALSE(shown("UISucceed"));
-  input->setKey(Key::Escape, true);  // no skipping the ending
-  step();
-  input->setKey(Key::Escape, false);
-  stepSeconds(8.5f);
-  EXPECT_EQ(world.findWithTag("Cutscene"), nullptr) << "the ending has finished";
-  EXPECT_TRUE(shown("UISucceed"));
-  EXPECT_FALSE(CharacterStatus::avoidInput);
-  EXPECT_EQ(save->levels[89].star, 1);
-  get<Button>("LevelUI/Succeed/MainBackGround/Continue").invokeClick();
-  step();
-  EXPECT_EQ(BlackPanel::levelToLoad, 0);
-}
-
 }  // namespace
 }  // namespace flow_test
