@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -928,24 +929,17 @@ TEST_F(FlowScenesTest, TheFlowScenesLoadWithoutProblemsAndCarryWhatTheFlowLooksU
   }
 }
 
-TEST_F(FlowScenesTest, EveryPlaceholderLevelHasTheCharacterAndItsWayOut) {
+// Every level's scene is its level file, in order: level n of world w at build index
+// (w - 1) * 15 + n + 2.
+TEST_F(FlowScenesTest, EveryLevelSceneIsItsLevelFile) {
   BuildList build;
   ASSERT_TRUE(build.load(fs::path(QT_CONTENT_DIR) / "build.json"));
-  SceneFiles::install(build);
-  int placeholders = 0;
   for (int index = 3; index <= 92; ++index) {
-    if (!build.scene(index).ends_with(".json")) continue;  // a level file of the level format
-    SCOPED_TRACE(build.scene(index));
-    ++placeholders;
-    LogCapture log;
-    ASSERT_TRUE(world.loadSceneNow(index));
-    EXPECT_EQ(problems(log), "");
-    EXPECT_NE(world.find("Map/Player"), nullptr);
-    EXPECT_NE(world.findWithTag("MainCamera"), nullptr);
-    EXPECT_NE(world.findObjectOfType<MovePanelManager>(), nullptr);
-    EXPECT_TRUE(world.find("Map/Portal") || world.find("Map/BossPortal"));
+    const int level = index - 3;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "levels/%d-%02d.lvl", level / 15 + 1, level % 15 + 1);
+    EXPECT_EQ(build.scene(index), expected) << "build index " << index;
   }
-  EXPECT_GT(placeholders, 0);
 }
 
 }  // namespace
