@@ -321,7 +321,12 @@ void Renderer::setTint(SDL_Texture* t, const DrawQuad& q, bool opaque) {
   SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
   const Uint8 a = channel(q.color.w);
   SDL_SetTextureAlphaMod(t, a);
-  SDL_SetTextureBlendMode(t, (opaque && a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // A light's glow adds to what lies under it, so the darkened level brightens around the light
+  // and what stands in it (the character carrying it) keeps its own colours.
+  const SDL_BlendMode blend = q.picture == glow_ ? SDL_BLENDMODE_ADD
+                              : (opaque && a == 255) ? SDL_BLENDMODE_NONE
+                                                     : SDL_BLENDMODE_BLEND;
+  SDL_SetTextureBlendMode(t, blend);
 }
 
 void Renderer::rasterAhead(const DrawList& list) {
@@ -398,7 +403,7 @@ void Renderer::draw(const DrawList& list) {
       DrawQuad q;
       q.picture = glow_;
       q.color = glm::clamp(l.color, 0.0f, 1.0f);
-      q.color.w = 0.7f;
+      q.color.w = 0.5f;  // added to what lies under it (setTint)
       const Vec2 c = l.center, r(l.radius);
       // The picture's bottom-left at the screen's lower left: v runs up the screen.
       q.corners = {Vec2(c.x - r.x, c.y + r.y), Vec2(c.x + r.x, c.y + r.y), Vec2(c.x + r.x, c.y - r.y), Vec2(c.x - r.x, c.y - r.y)};
