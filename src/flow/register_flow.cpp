@@ -6,6 +6,7 @@
 #include "flow/dont_destroy.h"
 #include "flow/fake_panel.h"
 #include "flow/game_ui.h"
+#include "flow/level_title.h"
 #include "flow/pause.h"
 #include "flow/save_data.h"
 #include "flow/show_n_hide.h"
@@ -45,6 +46,7 @@ void registerFlowTypes() {
   r.add<UISucceed>("UISucceed").op("DisplayStars", &UISucceed::DisplayStars);
   r.add<GameUI>("GameUI").op("ShowSucceedUI", &GameUI::ShowSucceedUI);
   r.add<Pause>("Pause");
+  r.add<LevelTitle>("LevelTitle");
   // Rotate-device prompt
   r.add<UIDetectRotation>("UIDetectRotation")
       .op("InitPanel", &UIDetectRotation::InitPanel)

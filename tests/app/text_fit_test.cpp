@@ -2,12 +2,14 @@
 // are built headless at the reference resolution (1280 x 720, one canvas unit a pixel), each
 // text element's texts are set offscreen by the front end's own text renderer, wrapped at the
 // width of the element's rectangle as drawing wraps them, and the block they make is measured
-// against that rectangle.
+// against that rectangle. The lines that name a level are measured with every level's title
+// after the widest level number.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engine/platform/settings.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "flow/level_title.h"
 #include "menus/local.h"
 #include "menus/localization.h"
 #include "menus/read_local_file.h"
@@ -49,6 +52,15 @@ std::vector<CodeTexts> codeTexts() {
   for (const char* action : {"WalkLeft", "WalkRight", "Jump", "TiltLeft", "TiltRight", "Pause"})
     for (const char* slot : {"1", "2"}) r.push_back({std::string("Window/") + action + slot + "/Label", {"UI_MENU_PRESS_KEY"}});
   return r;
+}
+
+// Every level title's id in the localisation table.
+std::vector<std::string> levelTitleIds() {
+  std::vector<std::string> ids;
+  if (const auto doc = game::ReadLocalFile::ReadAndLoadXml())
+    for (const pugi::xml_node text : doc->child("Localization").children())
+      if (std::string id = text.attribute("id").value(); id.starts_with("LEVEL_")) ids.push_back(std::move(id));
+  return ids;
 }
 
 class TextFitTest : public ::testing::Test {
@@ -83,18 +95,25 @@ struct Box {
   const Text* text = nullptr;
   Rect rect;
   std::set<std::string> ids;
+  std::string prefix;  // shown before each text
 };
 
 void collect(Object& o, const std::string& file, std::vector<Box>& out) {
   const Text* text = o.getComponent<Text>();
   auto* rect = o.getComponent<RectTransform>();
   if (text && rect) {
-    Box b{file + ": " + o.path(), text, rect->rect(), {}};
+    Box b{file + ": " + o.path(), text, rect->rect(), {}, {}};
     if (const auto* local = o.getComponent<game::Localization>(); local && !local->localTextID.empty())
       b.ids.insert(local->localTextID);
     const std::string path = o.path();
     for (const CodeTexts& c : codeTexts())
       if (path.ends_with(c.pathEnd)) b.ids.insert(c.ids.begin(), c.ids.end());
+    if (o.getComponent<game::LevelTitle>()) {
+      const std::vector<std::string> titles = levelTitleIds();
+      EXPECT_EQ(titles.size(), 90u) << "every level has a title";
+      b.ids.insert(titles.begin(), titles.end());
+      b.prefix = "6-15  ";
+    }
     if (!b.ids.empty()) out.push_back(std::move(b));
   }
   for (Object* child : o.children()) collect(*child, file, out);
@@ -139,7 +158,7 @@ TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
       for (const std::string& id : b.ids) {
         const game::ReadLocalFile::Lookup found = game::ReadLocalFile::GetLocalText(id);
         ASSERT_FALSE(found.failed);
-        const std::string text = found.text.value_or("");
+        const std::string text = found.text && !found.text->empty() ? b.prefix + *found.text : "";
         if (text.empty()) {
           ADD_FAILURE() << b.where << ": " << id << " has no text in " << name;
           continue;

@@ -1,0 +1,111 @@
+#include "flow/level_title.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tweens.h"
+#include "flow/save_data.h"
+#include "levels/level_builder.h"
+#include "levels/level_file.h"
+#include "levels/level_info.h"
+#include "levels/level_run.h"
+#include "menus/read_local_file.h"
+
+namespace game {
+
+namespace {
+
+// Build index of the first level's scene; the ninety levels follow it in order.
+constexpr int kFirstLevelScene = 3;
+
+// Whether two anchor rectangles of a full-screen canvas overlap.
+bool overlaps(const engine::RectTransform& a, const engine::RectTransform& b) {
+  return a.anchorMin.x < b.anchorMax.x && b.anchorMin.x < a.anchorMax.x && a.anchorMin.y < b.anchorMax.y &&
+         b.anchorMin.y < a.anchorMax.y;
+}
+
+}  // namespace
+
+void LevelTitle::visitFields(engine::FieldVisitor& v) {
+  engine::field(v, "banner", banner);
+  engine::field(v, "fadeTime", fadeTime);
+  engine::field(v, "holdTime", holdTime);
+}
+
+std::string LevelTitle::levelNumber(int buildIndex) {
+  const int record = buildIndex - kFirstLevelScene;
+  if (record < 0 || record >= SaveData::kLevels) return "";
+  return std::to_string(record / SaveData::kLevelsPerWorld + 1) + "-" +
+         std::to_string(record % SaveData::kLevelsPerWorld + 1);
+}
+
+std::string LevelTitle::line() {
+  std::string number = levelNumber(engine::world().activeSceneBuildIndex());
+  std::string title;
+  if (const LevelInfo* info = LevelInfo::current(); info && !info->title.empty())
+    title = ReadLocalFile::GetLocalText(info->title).text.value_or("");
+  if (number.empty()) return title;
+  if (title.empty()) return number;
+  return number + "  " + title;
+}
+
+void LevelTitle::update() {
+  engine::Text* label = getComponent<engine::Text>();
+  const int language = static_cast<int>(ReadLocalFile::_nowLocalType);
+  if (label && (language != language_ || !titled_)) {
+    language_ = language;
+    titled_ = engine::world().findWithTag("Map") != nullptr;
+    label->text = line();
+  }
+  if (banner && !bannerStarted_) {
+    bannerStarted_ = true;
+    startBanner();
+  }
+}
+
+bool LevelTitle::coversAHint() const {
+  const auto* own = getComponent<engine::RectTransform>();
+  const engine::Object* hints = engine::world().find("TutorHints");
+  if (!own || !hints) return false;
+  for (const engine::Object* hint : hints->children())
+    if (const auto* rect = hint->getComponent<engine::RectTransform>(); rect && overlaps(*own, *rect)) return true;
+  return false;
+}
+
+void LevelTitle::placeBanner() {
+  auto* rect = getComponent<engine::RectTransform>();
+  const int level = engine::world().activeSceneBuildIndex() - kFirstLevelScene + 1;
+  if (!rect || level < 1 || level > SaveData::kLevels) return;
+  const std::filesystem::path file = levelFilePath(level);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  const LevelParse parsed = loadLevelFile(file);
+  if (!parsed.ok()) return;
+  // The free band that the level's hints would take: above the play area it is the band's own
+  // top strip; left of it, the top of that band, below the pause button's height.
+  const HintBand band = hintBand(parsed.level);
+  if (band.max.y >= 1.0f && band.min.x > 0.0f) {
+    rect->anchorMin = {band.min.x, std::max(band.min.y, rect->anchorMin.y)};
+    rect->anchorMax = band.max;
+  } else {
+    rect->anchorMin.x = band.min.x;
+    rect->anchorMax.x = band.max.x;
+  }
+}
+
+void LevelTitle::startBanner() {
+  engine::CanvasGroup* group = getComponent<engine::CanvasGroup>();
+  if (!group) return;
+  group->alpha = 0;
+  placeBanner();
+  if (coversAHint()) return;
+  engine::UiTweens::fade(*group, 1, fadeTime).onComplete([group, fade = fadeTime, hold = holdTime] {
+    engine::UiTweens::fade(*group, 0, fade).delay(hold);
+  });
+}
+
+}  // namespace game

@@ -1,0 +1,115 @@
+// The level's name on screen: the pause menu's line "W-N  Title" in the language chosen, and the
+// banner that names the level for a moment when it starts, over a headless run of shipped levels.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/runner.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "flow/black_panel.h"
+#include "flow/level_title.h"
+#include "levels/level_run.h"
+#include "menus/read_local_file.h"
+#include "menus/singleton.h"
+#include "menus/sound_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+class LevelTitleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "qt-level-title-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    session.reset();
+    game::ReadLocalFile::_nowLocalType = game::Local::English;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // A headless run of level `level` (1 to 90) in English.
+  void start(int level) {
+    session.reset();
+    game::Singleton<game::SoundManager>::resetForNewWorld();
+    game::resetProgramState();
+    game::BlackPanel::levelToLoad = 0;
+    game::BlackPanel::artSceneToLoad = 0;
+    game::BlackPanel::shouldDestroyScene = false;
+    app::RunOptions o;
+    o.headless = true;
+    o.level = level;
+    o.dataDir = (dir / "data").string();
+    o.content = QT_CONTENT_DIR;
+    int exitCode = 0;
+    session = app::Session::start(o, nullptr, exitCode);
+    ASSERT_TRUE(session) << exitCode;
+    game::ReadLocalFile::_nowLocalType = game::Local::English;
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) session->step();
+  }
+  std::string textOf(const char* path) {
+    Object* o = session->world().find(path);
+    const Text* text = o ? o->getComponent<Text>() : nullptr;
+    return text ? text->text : "<no text at " + std::string(path) + ">";
+  }
+  float bannerAlpha() {
+    Object* o = session->world().find("GameUI/LevelTitle");
+    const CanvasGroup* group = o ? o->getComponent<CanvasGroup>() : nullptr;
+    return group ? group->alpha : -1.0f;
+  }
+
+  fs::path dir;
+  std::unique_ptr<app::Session> session;
+};
+
+TEST_F(LevelTitleTest, LevelNumbersCountWithinTheirWorld) {
+  struct Case {
+    int buildIndex;
+    const char* number;
+  };
+  for (const Case& c : {Case{3, "1-1"}, Case{17, "1-15"}, Case{18, "2-1"}, Case{37, "3-5"}, Case{92, "6-15"},
+                        Case{2, ""}, Case{93, ""}, Case{0, ""}})
+    EXPECT_EQ(game::LevelTitle::levelNumber(c.buildIndex), c.number) << "build index " << c.buildIndex;
+}
+
+TEST_F(LevelTitleTest, ThePauseMenuNamesTheLevelInTheLanguageChosen) {
+  ASSERT_NO_FATAL_FAILURE(start(5));
+  steps(3);
+  for (const char* panel : {"LevelUI/Pause/MainBackGround/LevelTitle", "LevelUI/PauseV/MainBackGround/LevelTitle"})
+    EXPECT_EQ(textOf(panel), "1-5  Spikes Ahead") << panel;
+  // A change of language (as the options over the pause menu make) reaches the line.
+  game::ReadLocalFile::_nowLocalType = game::Local::Franch;
+  steps(1);
+  for (const char* panel : {"LevelUI/Pause/MainBackGround/LevelTitle", "LevelUI/PauseV/MainBackGround/LevelTitle"})
+    EXPECT_EQ(textOf(panel), "1-5  Piques en vue") << panel;
+}
+
+TEST_F(LevelTitleTest, TheStartBannerShowsTheLineAndIsGoneAfterItsTime) {
+  ASSERT_NO_FATAL_FAILURE(start(5));
+  steps(45);  // 0.75 s: faded in, holding
+  EXPECT_EQ(textOf("GameUI/LevelTitle"), "1-5  Spikes Ahead");
+  EXPECT_FLOAT_EQ(bannerAlpha(), 1.0f);
+  steps(105);  // 2.5 s in all
+  EXPECT_FLOAT_EQ(bannerAlpha(), 0.0f);
+}
+
+TEST_F(LevelTitleTest, TheTutorialLevelKeepsItsHintsClear) {
+  ASSERT_NO_FATAL_FAILURE(start(1));
+  for (int frame = 0; frame < 150; ++frame) {
+    session->step();
+    ASSERT_EQ(bannerAlpha(), 0.0f) << "frame " << frame;
+  }
+}
+
+}  // namespace
