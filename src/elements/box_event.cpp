@@ -115,7 +115,15 @@ void BoxEvent::update() {
   }
 }
 
-void BoxEvent::onTriggerEnter(engine::Collider&) {
+bool IsBoxPart(const engine::Collider& c) {
+  for (const engine::Object* o = &c.object(); o; o = o->parent())
+    if (o->getComponent<BoxEvent>()) return true;
+  return false;
+}
+
+// Only the character pushes: the box's own solid part and other boxes next to it do not.
+void BoxEvent::onTriggerEnter(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   if (GravityCtrl::isRotating) {
     hitBox = false;
     return;
@@ -137,7 +145,8 @@ void BoxEvent::onTriggerEnter(engine::Collider&) {
   }
 }
 
-void BoxEvent::onTriggerExit(engine::Collider&) {
+void BoxEvent::onTriggerExit(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   hitBox = false;
   CharacterStatus::pushingBox = false;
 }

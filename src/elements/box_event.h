@@ -47,4 +47,9 @@ private:
   void move();
 };
 
+/// Whether `c` belongs to a box on a track: its object or one of its ancestors carries a
+/// `BoxEvent`. The box's solid part is a moving body, so trigger volumes see it as they see the
+/// character; floor switches take it, and the volumes meant for the character ignore it.
+bool IsBoxPart(const engine::Collider& c);
+
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "elements/firefly_event.h"
 
+#include "elements/box_event.h"
+
 namespace game {
 
 void FireflyEvent::visitFields(engine::FieldVisitor& v) {
@@ -13,7 +15,8 @@ void FireflyEvent::start() {
   if (engine::Light* l = light_.get()) l->setEnabled(true);
 }
 
-void FireflyEvent::onTriggerEnter(engine::Collider&) {
+void FireflyEvent::onTriggerEnter(engine::Collider& other) {
+  if (IsBoxPart(other)) return;  // the character releases the swarm, not a box
   if (engine::Light* l = light_.get()) l->setEnabled(false);
   if (engine::Object* swarm = fireflies.get()) {
     swarm->setActive(true);

@@ -1,5 +1,6 @@
 #include "elements/lift_platform_trigger.h"
 
+#include "elements/box_event.h"
 #include "elements/lift_platform.h"
 
 namespace game {
@@ -9,11 +10,14 @@ LiftPlatform* LiftPlatformTrigger::platform() const {
   return parent ? parent->getComponent<LiftPlatform>() : nullptr;
 }
 
+// The platform takes the character on; a box beside it neither boards nor ends a ride.
 void LiftPlatformTrigger::onTriggerEnter(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   if (LiftPlatform* p = platform()) p->TriggerEnter(other);
 }
 
 void LiftPlatformTrigger::onTriggerExit(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   if (LiftPlatform* p = platform()) p->TriggerExit(other);
 }
 

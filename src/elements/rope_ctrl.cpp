@@ -1,5 +1,6 @@
 #include "elements/rope_ctrl.h"
 
+#include "elements/box_event.h"
 #include "player/character_movement.h"
 #include "player/character_status.h"
 #include "player/gravity_ctrl.h"
@@ -31,17 +32,21 @@ void RopeCtrl::release() {
     if (engine::Object* map = engine::world().findWithTag("Map")) character->transform.setParent(map);
 }
 
-void RopeCtrl::onTriggerEnter(engine::Collider&) {
-  if (GravityCtrl::isRotating || !CharacterMovement::onGround) return;
+// The rope is the character's: a box passing it neither takes nor releases it.
+void RopeCtrl::onTriggerEnter(engine::Collider& other) {
+  if (IsBoxPart(other) || GravityCtrl::isRotating || !CharacterMovement::onGround) return;
   take();
 }
 
-void RopeCtrl::onTriggerStay(engine::Collider&) {
+void RopeCtrl::onTriggerStay(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   if (!CharacterMovement::onGround) release();
   else take();
 }
 
-void RopeCtrl::onTriggerExit(engine::Collider&) { release(); }
+void RopeCtrl::onTriggerExit(engine::Collider& other) {
+  if (!IsBoxPart(other)) release();
+}
 
 void RopeCtrl::LocateChOnRope() {
   if (!onThis) return;

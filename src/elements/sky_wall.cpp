@@ -1,5 +1,6 @@
 #include "elements/sky_wall.h"
 
+#include "elements/box_event.h"
 #include "elements/level_record.h"
 #include "engine/anim/animator.h"
 #include "player/character_status.h"
@@ -10,7 +11,9 @@ void SkyWall::visitFields(engine::FieldVisitor& v) { engine::field(v, "save", sa
 
 void SkyWall::start() { save = engine::world().findObjectOfType<SaveData>(); }
 
+// A box carried into the wall on its track is no death: it would block the character's input.
 void SkyWall::onTriggerEnter(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   CharacterStatus::avoidInput = true;
   if (engine::Animator* a = other.object().getComponent<engine::Animator>()) a->SetBool("Death", true);
   Level* record = currentLevelRecord(save.get(), "sky wall death");

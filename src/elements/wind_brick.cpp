@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "elements/box_event.h"
 #include "engine/anim/renderers.h"
 #include "player/character_float.h"
 #include "player/character_status.h"
@@ -33,13 +34,16 @@ engine::Vec2* WindBrick::moverVelocity() const {
   return mover ? &mover->moveDirection : nullptr;
 }
 
-void WindBrick::onTriggerEnter(engine::Collider&) {
+// The stream carries the character; a box in it changes nothing.
+void WindBrick::onTriggerEnter(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   inThisWind = true;
   firstChangePos = false;
   CharacterStatus::inWind = true;
 }
 
-void WindBrick::onTriggerExit(engine::Collider&) {
+void WindBrick::onTriggerExit(engine::Collider& other) {
+  if (IsBoxPart(other)) return;
   CharacterStatus::inWind = false;
   inThisWind = false;
   firstChangePos = false;
