@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/runner.h"
+#include "built_level.h"
 #include "elements/lift_ctrl.h"
 #include "elements/lift_platform.h"
 #include "elements/lift_platform_trigger.h"
@@ -32,37 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace engine;
 
-const fs::path kData = fs::path(QT_TEST_DATA_DIR) / "levels";
+const fs::path kData = kLevelData;
 
-std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class BoxSwitchTest : public ::testing::Test {
+class BoxSwitchTest : public BuiltLevelTest {
 protected:
-  void SetUp() override {
-    app::registerAllTypes();
-    game::registerLevelsTypes();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
-    game::resetProgramState();
-  }
-  void TearDown() override { game::resetProgramState(); }
-
-  /// Builds level text into `world` and runs its first frame.
-  void build(World& world, const std::string& text, const std::string& name) {
-    parsed_ = game::parseLevel(text, name);
-    ASSERT_TRUE(parsed_.ok()) << parsed_.problems.front().text(name);
-    game::Singleton<game::SoundManager>::resetForNewWorld();
-    world.setSceneCount(100);
-    world.setSceneLoader([this](int, int) { return game::buildLevel(parsed_); });
-    ASSERT_TRUE(world.loadSceneNow(game::levelBuildIndex(parsed_.level.record() + 1)));
-    world.step();
-  }
-
   /// Walks the character right for `frames` frames, then lets everything come to rest.
   static void pushRight(World& world, ManualInputBackend& input, int frames) {
     input.setKey(Key::Right, true);
@@ -71,7 +45,6 @@ protected:
     for (int i = 0; i < 30; ++i) world.step();
   }
 
-  game::LevelParse parsed_;
 };
 
 TEST_F(BoxSwitchTest, APushedBoxPressesTheSwitchTheLiftWaitsFor) {

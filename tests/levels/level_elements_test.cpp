@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/runner.h"
+#include "built_level.h"
 #include "elements/box_event.h"
 #include "elements/firefly_event.h"
 #include "elements/lift_ctrl.h"
@@ -46,38 +47,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace engine;
 
-const fs::path kData = fs::path(QT_TEST_DATA_DIR) / "levels";
+const fs::path kData = kLevelData;
 
-std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class LevelElementsTest : public ::testing::Test {
+class LevelElementsTest : public BuiltLevelTest {
 protected:
-  void SetUp() override {
-    app::registerAllTypes();
-    game::registerLevelsTypes();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
-    game::resetProgramState();
-  }
-  void TearDown() override { game::resetProgramState(); }
   fs::path scratch() const { return fs::temp_directory_path() / ("qt-levels-elements-" + std::to_string(::getpid())); }
-
-  /// Builds level text into `world` and runs its first frame.
-  void build(World& world, const std::string& text, const std::string& name) {
-    const game::LevelParse parsed = game::parseLevel(text, name);
-    ASSERT_TRUE(parsed.ok()) << parsed.problems.front().text(name);
-    game::Singleton<game::SoundManager>::resetForNewWorld();  // the level starts its ambience
-    world.setSceneCount(100);
-    world.setSceneLoader([&parsed](int, int) { return game::buildLevel(parsed); });
-    ASSERT_TRUE(world.loadSceneNow(levelIndex(parsed.level)));
-    world.step();
-  }
-  static int levelIndex(const game::LevelFile& lv) { return game::levelBuildIndex(lv.record() + 1); }
 };
 
 TEST_F(LevelElementsTest, WindGroupsStartInTheStateTheirLinkGives) {
