@@ -25,6 +25,7 @@
 #include "engine/physics/collider.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/settings.h"
+#include "flow/black_panel.h"
 #include "flow/save_data.h"
 #include "flow/ui_manager.h"
 #include "levels/level_builder.h"
@@ -119,6 +120,9 @@ void resetProgramState() {
   StarEvent::starCollected = 1;
   Transport::transported = false;
   AnimatedBkgd::toRight = false;
+  BlackPanel::levelToLoad = 0;
+  BlackPanel::artSceneToLoad = 0;
+  BlackPanel::shouldDestroyScene = false;
 }
 
 namespace {

@@ -42,7 +42,8 @@ int installLevelFile(const engine::BuildList& build, const std::filesystem::path
 void requestLevelLoad(int buildIndex);
 
 /// Sets the game's class-level state (the player's flags, gravity, the star counter, the menu
-/// and boss flags) as it is when the program starts, so that a run or a test starts fresh.
+/// and boss flags, the fade panel's next load) as it is when the program starts, so that a run
+/// or a test starts fresh.
 void resetProgramState();
 
 /// What a solution run did.

@@ -42,9 +42,6 @@ protected:
     session.reset();  // one world at a time
     game::Singleton<game::SoundManager>::resetForNewWorld();
     game::resetProgramState();
-    game::BlackPanel::levelToLoad = 0;
-    game::BlackPanel::artSceneToLoad = 0;
-    game::BlackPanel::shouldDestroyScene = false;
     app::RunOptions o;
     o.headless = true;
     o.scene = scene;

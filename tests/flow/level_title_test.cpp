@@ -42,9 +42,6 @@ protected:
     session.reset();
     game::Singleton<game::SoundManager>::resetForNewWorld();
     game::resetProgramState();
-    game::BlackPanel::levelToLoad = 0;
-    game::BlackPanel::artSceneToLoad = 0;
-    game::BlackPanel::shouldDestroyScene = false;
     app::RunOptions o;
     o.headless = true;
     o.level = level;
