@@ -10,7 +10,8 @@
 // Trigger events. A trigger volume (a box with `isTrigger`) reports overlaps with moving bodies:
 // character controllers and kinematic boxes (a kinematic trigger reports every collider it
 // overlaps). Two colliders overlap when they interpenetrate; touching faces do not count, nor do
-// two colliders of one object. For each pair, after each physics step:
+// two colliders of one object, nor a kinematic box and a volume of an object above it (a part
+// inside its own volume). For each pair, after each physics step:
 //   onTriggerEnter  in the first step in which they overlap
 //   onTriggerStay   in every later step in which they still overlap
 //   onTriggerExit   in the first step in which they no longer overlap, or in which either of

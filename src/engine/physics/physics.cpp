@@ -318,7 +318,18 @@ struct Physics::Impl {
       const Entry* o = impl->entryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       if (!o || o == body || !o->collider || !o->collider->isPresent()) return false;
       if (&o->collider->object() == &body->collider->object()) return false;
+      if (withinOwnVolume(*body->collider, o->collider->object())) return false;
       return body->collider->isTriggerVolume() || o->collider->isTriggerVolume();
+    }
+    // A kinematic box inside the volume of an object above it (a box's solid part and the box's
+    // volume around it): the two move together, so they always overlap and tell nothing, and
+    // testing a shape sunk deep in another is the costliest test there is. A character carried
+    // by an object (a rope brick) is not such a part and keeps its events.
+    static bool withinOwnVolume(const Collider& body, const Object& other) {
+      if (!dynamic_cast<const BoxCollider*>(&body)) return false;
+      for (const Object* p = body.object().parent(); p; p = p->parent())
+        if (p == &other) return true;
+      return false;
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
