@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "software_canvas.h"
 #include "app/draw_list.h"
 #include "app/front_end.h"
 #include "app/renderer.h"
@@ -285,34 +286,7 @@ TEST_F(FrontendTest, TheFrameHashChangesExactlyWhenWhatIsDrawnChanges) {
 
 // ---- the software renderer ----
 
-namespace {
-
-// The software renderer drawing into a picture in memory, as screenshots are taken.
-class Canvas2D {
-public:
-  Canvas2D(int w, int h) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    sdl = SDL_CreateSoftwareRenderer(surface);
-    renderer = std::make_unique<app::Renderer>(sdl, true);
-  }
-  ~Canvas2D() {
-    renderer.reset();
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
-  }
-  void draw() {
-    renderer->draw(app::buildDrawList(*renderer, surface->w, surface->h));
-    SDL_RenderPresent(sdl);
-  }
-  uint32_t rgb(int x, int y) const {
-    return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF;
-  }
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* sdl = nullptr;
-  std::unique_ptr<app::Renderer> renderer;
-};
-
-}  // namespace
+using Canvas2D = app_test::SoftwareCanvas;
 
 TEST_F(FrontendTest, TurnedAndMirroredPicturesLandTheSameWhetherCopiedOrPrepared) {
   camera(1280, 720);
