@@ -20,11 +20,10 @@
 
 #include "app/draw_list.h"
 #include "app/renderer.h"
-#include "engine/audio/audio_backend_sdl.h"
+#include "app/backends/sdl.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/input/input_backend_sdl.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/device_services.h"
 #include "menus/desktop_link.h"
@@ -43,17 +42,6 @@ constexpr const char* kFullscreenKey = game::DesktopLink::kFullscreenKey;  // se
 // at once and then goes on from now, rather than racing to make up the lost time.
 constexpr int kMaxCatchUpSteps = 4;
 constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-
-// The desktop's services, with the screen saver following the game's sleep setting.
-class SdlDesktopServices final : public engine::DesktopServices {
-protected:
-  void applySleepTimeout(int timeout) override {
-    if (timeout == kNeverSleep)
-      SDL_DisableScreenSaver();
-    else
-      SDL_EnableScreenSaver();
-  }
-};
 
 double cpuSeconds() {
   rusage u{};
@@ -216,8 +204,8 @@ private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
-  engine::SdlInputBackend* input_ = nullptr;
-  engine::SdlAudioBackend* audio_ = nullptr;
+  SdlInputBackend* input_ = nullptr;
+  SdlAudioBackend* audio_ = nullptr;
   bool software_ = true;
   bool vsync_ = false;
   bool fullscreen_ = false;
@@ -260,11 +248,11 @@ bool Window::open() {
   session_.reportExtras()["renderer"] = info.name ? info.name : "";
 
   engine::DeviceServices::install(std::make_unique<SdlDesktopServices>());
-  if (!session_.script()) input_ = &session_.world().system<engine::InputSystem>().install<engine::SdlInputBackend>();
+  if (!session_.script()) input_ = &session_.world().system<engine::InputSystem>().install<SdlInputBackend>();
   refreshSize();
 
   std::string why;
-  if (auto audio = engine::SdlAudioBackend::open(why)) {
+  if (auto audio = SdlAudioBackend::open(why)) {
     audio_ = audio.get();
     engine::AudioBackend::install(std::move(audio));
     session_.reportExtras()["audio"] = "SDL_mixer";

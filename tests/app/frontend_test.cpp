@@ -18,25 +18,28 @@
 #include <thread>
 
 #include "software_canvas.h"
+#include "app/backends/sdl.h"
 #include "app/draw_list.h"
 #include "app/front_end.h"
 #include "app/renderer.h"
 #include "app/text.h"
 #include "engine/anim/particle_effect.h"
 #include "engine/anim/renderers.h"
-#include "engine/audio/audio_backend_sdl.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
 #include "engine/input/input_backend.h"
-#include "engine/input/input_backend_sdl.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
 using namespace engine;
+using app::calibrationFor;
+using app::controllerAcceleration;
+using app::SdlAudioBackend;
+using app::SdlInputBackend;
 namespace fs = std::filesystem;
 
 namespace {
