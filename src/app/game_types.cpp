@@ -5,6 +5,7 @@
 #include "flow/save_data.h"
 #include "levels/register_levels.h"
 #include "menus/init_language.h"
+#include "menus/notice_banner.h"
 #include "menus/read_local_file.h"
 #include "engine/platform/device_services.h"
 #include "engine/platform/settings.h"
@@ -23,6 +24,7 @@ void registerGameTypes() {
 
 void startGame() {
   game::SaveData::ensureOne();
+  game::NoticeBanner::ensureOne();
   // The logo scene fixes the language again when the game starts there; a run that starts in
   // another scene (--scene, --level) reads in the same language from its first frame.
   game::ReadLocalFile::_nowLocalType =

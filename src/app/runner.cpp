@@ -14,6 +14,7 @@
 #include "engine/content/scene_file.h"
 #include "engine/content/state_dump.h"
 #include "engine/core/log.h"
+#include "engine/core/notices.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
@@ -171,6 +172,7 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   // The data folder is fixed before anything reads the settings or the save file.
   engine::DataDir::set(o.dataDir);
   engine::Settings::resetShared();
+  engine::Notices::clear();
 
   if (o.level != 0 && (o.level < 1 || o.level > game::kLevelCount)) {
     engine::Log::error("--level " + std::to_string(o.level) + ": levels are numbered 1 to " +

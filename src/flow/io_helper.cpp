@@ -4,12 +4,15 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/notices.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/files.h"
 #include "engine/platform/utf8.h"
 
 namespace game {
 namespace fs = std::filesystem;
+
+bool IOHelper::saveFailing = false;
 
 namespace {
 void fail(std::string* error, std::string message) {
@@ -57,8 +60,13 @@ bool IOHelper::SetData(const std::string& fileName, const std::vector<Level>& le
   if (!text || !folderReady || !CreateFile(fileName, *text, &why)) {
     engine::Log::error("save file " + fileName + " not written: " + why +
                        "; the old file is kept and the progress stays in memory until the next save");
+    // The player is told when saving starts to fail, not at every save that fails after it.
+    if (!saveFailing) engine::Notices::post({"save-write", "UI_NOTICE_SAVE_NOT_WRITTEN", {fileName}});
+    saveFailing = true;
     return false;
   }
+  if (saveFailing) engine::Notices::post({"save-write", "UI_NOTICE_SAVE_WRITTEN_AGAIN", {}});
+  saveFailing = false;
   return true;
 }
 

@@ -16,6 +16,9 @@ public:
   template <class T>
   using Serialization = game::Serialization<T>;
 
+  /// The last write of the save file failed: the next success tells the player it saves again.
+  static bool saveFailing;
+
   /// Whether a regular file exists at the path.
   static bool IsFileExists(const std::string& fileName);
   /// Whether a folder exists at the path.

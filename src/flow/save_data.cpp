@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/notices.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
@@ -70,10 +71,12 @@ void SaveData::LoadGame() {
   if (!aside) {
     engine::Log::error("save file " + filename + " is damaged (" + why + ") and cannot be kept aside (" + asideError +
                        "); playing with fresh progress, the next save replaces the file");
+    engine::Notices::post({"save-damaged", "UI_NOTICE_SAVE_DAMAGED_NOT_KEPT", {}});
     return;
   }
   engine::Log::error("save file " + filename + " is damaged (" + why + "); kept it aside as " + aside->string() +
                      " and started with fresh progress");
+  engine::Notices::post({"save-damaged", "UI_NOTICE_SAVE_DAMAGED", {aside->string()}});
   IOHelper::SetData(filename, levels);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/settings.h"
 #include "flow/black_panel.h"
+#include "flow/io_helper.h"
 #include "flow/save_data.h"
 #include "flow/ui_manager.h"
 #include "levels/level_builder.h"
@@ -121,6 +122,7 @@ void resetProgramState() {
   Transport::transported = false;
   AnimatedBkgd::toRight = false;
   BlackPanel::levelToLoad = 0;
+  IOHelper::saveFailing = false;
   BlackPanel::artSceneToLoad = 0;
   BlackPanel::shouldDestroyScene = false;
 }

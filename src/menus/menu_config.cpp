@@ -3,6 +3,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
+#include "engine/core/notices.h"
 #include "engine/platform/device_services.h"
 
 namespace game {
@@ -35,7 +36,11 @@ std::string value(std::string_view member) {
 void open(std::string_view member) {
   const std::string url = value(member);
   if (url.empty()) return;
-  engine::DeviceServices::current().openUrl(url);
+  // Either way the player sees the address: where the browser went, or what to type.
+  if (engine::DeviceServices::current().openUrl(url))
+    engine::Notices::post({"link", "UI_NOTICE_LINK_OPENED", {url}});
+  else if (engine::DeviceServices::isWebAddress(url))
+    engine::Notices::post({"link", "UI_NOTICE_LINK_FAILED", {url}});
 }
 
 }  // namespace MenuConfig

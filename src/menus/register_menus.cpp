@@ -10,6 +10,7 @@
 #include "menus/localization.h"
 #include "menus/menu_focus.h"
 #include "menus/menu_manager.h"
+#include "menus/notice_banner.h"
 #include "menus/remote_or_keyboard.h"
 #include "menus/sound_manager.h"
 #include "menus/ui_base.h"
@@ -24,6 +25,7 @@ namespace game {
 void registerMenusTypes() {
   engine::Registry& r = engine::Registry::instance();
   r.add<Localization>("Localization").op("Localize", &Localization::Localize);
+  r.add<NoticeBanner>("NoticeBanner").op("Click_Dismiss", &NoticeBanner::Click_Dismiss);
   r.add<InitLanguage>("InitLanguage");
   r.add<SoundManager>("SoundManager")
       // By lambdas: an operation whose parameter is a reference would get a dangling one.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
+#include "engine/core/notices.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -44,6 +46,7 @@
 #include "menus/localization.h"
 #include "menus/menu_config.h"
 #include "menus/menu_focus.h"
+#include "menus/notice_banner.h"
 #include "menus/panel_fade.h"
 #include "menus/read_local_file.h"
 #include "menus/remote_or_keyboard.h"
@@ -123,6 +126,8 @@ protected:
     game::UIManager::UIShown = false;
     game::CharacterStatus::ResetLevelState();  // other tests may leave the player's input blocked
     (void)game::DesktopLink::takeFullscreenRequest();
+    Notices::clear();
+    game::IOHelper::saveFailing = false;
     freshWorld();
   }
   // A new world (the one before it goes first: one world at a time).
@@ -143,6 +148,8 @@ protected:
     Resources::setContentRoot(QT_CONTENT_DIR);
     DataDir::set({});
     Settings::resetShared();
+    Notices::clear();
+    game::IOHelper::saveFailing = false;
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -838,7 +845,16 @@ TEST_F(MenusTest, LosingTheWindowFocusPausesALevelButNotTheMenu) {
 // ---- texts ----
 
 TEST_F(MenusTest, EveryTextIdOfTheMenusHasItsTwelveTexts) {
-  std::set<std::string> ids = {"UI_MENU_ON", "UI_MENU_OFF", "UI_MENU_PRESS_KEY"};  // set by the options panel
+  // Every text id that the code names ("UI_..." literals in src/), and those of the scenes below.
+  std::set<std::string> ids;
+  const std::regex literal("\"(UI_[A-Z0-9_]+)\"");
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(QT_CONTENT_DIR).parent_path() / "src")) {
+    if (!e.is_regular_file()) continue;
+    const std::string code = *Resources::readFile(e.path());
+    for (auto m = std::sregex_iterator(code.begin(), code.end(), literal); m != std::sregex_iterator(); ++m)
+      ids.insert((*m)[1].str());
+  }
+  EXPECT_TRUE(ids.count("UI_MENU_PRESS_KEY") && ids.count("UI_NOTICE_OK")) << "the scan of the code found its texts";
   for (const std::string& id : game::UIWorld().worldNames) ids.insert(id);
   // Every "localTextID" of the menu scene and the menu prefabs.
   std::vector<fs::path> files = {fs::path(QT_CONTENT_DIR) / "scenes" / "menu.json"};
@@ -871,4 +887,97 @@ TEST_F(MenusTest, EveryTextIdOfTheMenusHasItsTwelveTexts) {
       ASSERT_FALSE(found.failed);
       EXPECT_TRUE(found.text && !found.text->empty()) << id << " in " << game::localName(language);
     }
+}
+
+// ---- notices to the player ----
+
+namespace {
+// Device services whose browser never starts.
+class NoBrowser : public RecordingServices {
+protected:
+  bool launch(const std::vector<std::string>&, std::string& error) override {
+    error = "xdg-open: not found";
+    return false;
+  }
+};
+}  // namespace
+
+TEST_F(MenusTest, ANoticeShowsInThePlayersLanguageOverTheMenuUntilDismissedByKeyOrPointer) {
+  std::ofstream(dir / "GameData.sav") << "not a save file";
+  game::ReadLocalFile::_nowLocalType = game::Local::Polish;
+  SaveData::ensureOne();
+  game::NoticeBanner& banner = game::NoticeBanner::ensureOne();
+  ASSERT_TRUE(world->loadSceneNow(1));
+  steps(2);
+  fs::path aside;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != "GameData.sav" && e.path().filename().string().starts_with("GameData.sav")) aside = e.path();
+  ASSERT_FALSE(aside.empty());
+  ASSERT_TRUE(banner.showing());
+  EXPECT_NE(banner.shownText().find("Plik zapisu był uszkodzony"), std::string::npos) << banner.shownText();
+  EXPECT_NE(banner.shownText().find(aside.string()), std::string::npos) << "where the old file was kept";
+  EXPECT_EQ(focused(), "NoticeBanner/Plate/OK") << "the notice takes the keys while it shows";
+
+  game::ReadLocalFile::_nowLocalType = game::Local::German;
+  steps(1);
+  EXPECT_NE(banner.shownText().find("Spielstand"), std::string::npos) << "a change of language reaches it";
+  press(Key::Return);
+  EXPECT_FALSE(banner.showing());
+  EXPECT_EQ(focused(), "Menu/Agreement/Agree") << "the menu has the keys back";
+
+  // Two queued notices come one after the other; the pointer dismisses too.
+  Notices::post({"a", "UI_NOTICE_SAVE_WRITTEN_AGAIN", {}});
+  Notices::post({"b", "UI_NOTICE_LINK_OPENED", {"https://example.org/"}});
+  steps(1);
+  EXPECT_NE(banner.shownText().find("wieder gespeichert"), std::string::npos) << banner.shownText();
+  find("NoticeBanner/Plate/OK").getComponent<Button>()->invokeClick();
+  steps(1);
+  EXPECT_NE(banner.shownText().find("https://example.org/"), std::string::npos) << banner.shownText();
+  press(Key::Escape);
+  EXPECT_FALSE(banner.showing());
+}
+
+TEST_F(MenusTest, FaultsThePlayerMustKnowOfPostOneNoticeEachNotOnePerFrameOrSave) {
+  SaveData& save = SaveData::ensureOne();
+  // A failing save is told once, however often it fails, and again once it works.
+  const std::string good = save.filename, blocked = (dir / "blocked").string();
+  fs::create_directories(fs::path(blocked) / "inside");
+  save.filename = blocked;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(save.SaveGame());
+  ASSERT_EQ(Notices::queued().size(), 1u);
+  EXPECT_EQ(Notices::front()->textId, "UI_NOTICE_SAVE_NOT_WRITTEN");
+  EXPECT_EQ(Notices::front()->args, std::vector<std::string>{blocked});
+  Notices::dismissFront();
+  EXPECT_FALSE(save.SaveGame());
+  EXPECT_TRUE(Notices::queued().empty()) << "still failing: nothing new to tell";
+  save.filename = good;
+  EXPECT_TRUE(save.SaveGame());
+  EXPECT_TRUE(save.SaveGame());
+  ASSERT_EQ(Notices::queued().size(), 1u);
+  EXPECT_EQ(Notices::front()->textId, "UI_NOTICE_SAVE_WRITTEN_AGAIN");
+  Notices::clear();
+
+  // Damaged settings: kept aside, and the notice says where.
+  std::ofstream(dir / "settings.json") << "{\"EffectVolume\": ";
+  Settings::resetShared();
+  (void)Settings::shared().getFloat("EffectVolume", 1);
+  (void)Settings::shared().getFloat("MusicVolume", 1);
+  ASSERT_EQ(Notices::queued().size(), 1u);
+  EXPECT_EQ(Notices::front()->textId, "UI_NOTICE_SETTINGS_DAMAGED");
+  EXPECT_TRUE(fs::exists(Notices::front()->args.at(0))) << Notices::front()->args.at(0);
+  Notices::clear();
+
+  // A link: the address opened, or shown to be typed when no browser starts.
+  const std::string url = game::MenuConfig::value(game::MenuConfig::kPrivacyPolicy);
+  ASSERT_FALSE(url.empty());
+  for (bool browser : {true, false}) {
+    SCOPED_TRACE(browser);
+    if (browser) DeviceServices::install(std::make_unique<RecordingServices>());
+    else DeviceServices::install(std::make_unique<NoBrowser>());
+    LogCapture quiet;
+    game::MenuConfig::open(game::MenuConfig::kPrivacyPolicy);
+    ASSERT_EQ(Notices::queued().size(), 1u);
+    EXPECT_EQ(Notices::front()->textId, browser ? "UI_NOTICE_LINK_OPENED" : "UI_NOTICE_LINK_FAILED");
+    EXPECT_EQ(Notices::front()->args, std::vector<std::string>{url});
+  }
 }

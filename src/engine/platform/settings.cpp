@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/notices.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
 #include "engine/platform/utf8.h"
@@ -71,6 +72,7 @@ void Settings::load() {
   const auto text = Files::readText(file_, &error);
   if (!text) {
     Log::warning("settings: " + error + "; using the defaults");
+    Notices::post({"settings", "UI_NOTICE_SETTINGS_UNREADABLE", {file_.string()}});
     return;
   }
   std::string problem;
@@ -93,10 +95,13 @@ void Settings::load() {
       }
   if (!problem.empty()) {
     std::string kept;
-    if (const auto aside = Files::keepAside(file_, &error))
+    if (const auto aside = Files::keepAside(file_, &error)) {
       kept = "kept the file as " + aside->filename().string();
-    else
+      Notices::post({"settings", "UI_NOTICE_SETTINGS_DAMAGED", {aside->string()}});
+    } else {
       kept = "could not keep it aside (" + error + ")";
+      Notices::post({"settings", "UI_NOTICE_SETTINGS_UNREADABLE", {file_.string()}});
+    }
     Log::warning("settings file " + file_.string() + " is damaged: " + problem + "; using the defaults, " + kept);
     return;
   }
