@@ -87,9 +87,10 @@ std::string recordingHeader(const RunOptions& o) {
 }
 
 bool applyReplayStart(const std::string& file, RunOptions& o) {
-  std::optional<std::string> text = engine::Resources::readFile(file);
+  std::string why;
+  std::optional<std::string> text = engine::Resources::readFile(file, &why, engine::kInputScriptCap);
   if (!text) {
-    engine::Log::error("--replay " + file + ": cannot read the recording");
+    engine::Log::error("--replay " + file + ": cannot read the recording: " + why);
     return false;
   }
   bool ok = true;
@@ -171,6 +172,14 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   engine::Random::seed(o.seed.value_or(0));
   // The data folder is fixed before anything reads the settings or the save file.
   engine::DataDir::set(o.dataDir);
+  // Two games on one folder would each save over the other's progress: the second one stops.
+  std::string holder;
+  if (engine::DataDir::lock(&holder) == engine::DataDir::Lock::Busy) {
+    engine::Log::error("the data folder " + engine::DataDir::resolve().string() + " is in use by another game (" + holder +
+                       "); close that one first, or start this one with another --data-dir");
+    exitCode = 1;
+    return nullptr;
+  }
   engine::Settings::resetShared();
   engine::Notices::clear();
 
@@ -221,7 +230,10 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   return s;
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  // The folder is free for the next game once this run is over.
+  engine::DataDir::unlock();
+}
 
 bool Session::step() {
   if (!stopReason_.empty()) return false;

@@ -47,8 +47,9 @@ void SaveData::InitLevels() {
 }
 
 void SaveData::LoadGame() {
-  // A run that was killed while it saved may have left its half-written temporary file.
-  engine::Files::removeStaleTemporaries(filename);
+  // A run that was killed while it saved may have left its half-written temporary file. Only the
+  // holder of the folder's lock tidies: another game's temporary may be a save in progress.
+  if (engine::DataDir::lock() == engine::DataDir::Lock::Held) engine::Files::removeStaleTemporaries(filename);
   if (!IOHelper::IsFileExists(filename)) {
     IOHelper::SetData(filename, levels);
     return;

@@ -435,11 +435,12 @@ LevelParse parseLevel(std::string_view text, const std::string& file) {
 }
 
 LevelParse loadLevelFile(const std::filesystem::path& path) {
-  auto text = engine::Resources::readFile(path);
+  std::string why;
+  auto text = engine::Resources::readFile(path, &why, kLevelFileCap);
   if (!text) {
     LevelParse out;
     out.level.file = path.string();
-    out.problems.push_back({0, 0, "cannot read the level file"});
+    out.problems.push_back({0, 0, "cannot read the level file: " + why});
     return out;
   }
   return parseLevel(*text, path.string());

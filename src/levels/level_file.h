@@ -2,6 +2,7 @@
 // Level files (".lvl", documented in docs/levels.md): a header, a grid of one character per
 // cell and a links section for what the grid cannot show. `parseLevel` reads and checks one;
 // the builder (level_builder.h) turns a parsed level into the level scene.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 #include "engine/core/math.h"
 
 namespace game {
+
+/// The most a level file or a solution file may hold: a level of the largest grid with every
+/// cell written out is a few tens of kilobytes.
+inline constexpr size_t kLevelFileCap = size_t{1} << 20;
 
 /// What a grid cell holds.
 enum class Cell {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/content/resources.h"
+#include "levels/level_file.h"
 
 namespace game {
 
@@ -80,11 +81,12 @@ Solution parseSolution(std::string_view text, const std::string& file) {
 }
 
 Solution loadSolution(const std::filesystem::path& path) {
-  auto text = engine::Resources::readFile(path);
+  std::string why;
+  auto text = engine::Resources::readFile(path, &why, kLevelFileCap);
   if (!text) {
     Solution s;
     s.file = path.string();
-    s.errors.push_back(path.string() + ": cannot read the solution file");
+    s.errors.push_back(path.string() + ": cannot read the solution file: " + why);
     return s;
   }
   return parseSolution(*text, path.string());

@@ -13,9 +13,10 @@ namespace MenuConfig {
 std::string value(std::string_view member) {
   const std::filesystem::path file = engine::Resources::contentRoot() / "config.json";
   const std::string where = file.string() + ": ";
-  const std::optional<std::string> text = engine::Resources::readFile(file);
+  std::string why;
+  const std::optional<std::string> text = engine::Resources::readFile(file, &why);
   if (!text) {
-    engine::Log::once(engine::Log::Level::Warning, where + "cannot be read; the menus have no web addresses");
+    engine::Log::once(engine::Log::Level::Warning, where + "cannot be read (" + why + "); the menus have no web addresses");
     return "";
   }
   engine::Json config;

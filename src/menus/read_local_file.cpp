@@ -84,9 +84,10 @@ bool parse(const std::string& text, pugi::xml_document& doc, std::string& error)
 void build(Table& t, const fs::path& file) {
   t.failure.clear();
   t.byId.clear();
-  const std::optional<std::string> text = engine::Resources::readFile(file);
+  std::string why;
+  const std::optional<std::string> text = engine::Resources::readFile(file, &why);
   if (!text) {
-    t.failure = "cannot be read";
+    t.failure = "cannot be read: " + why;
     return;
   }
   pugi::xml_document doc;
@@ -126,9 +127,10 @@ const Table& currentTable() {
 std::unique_ptr<pugi::xml_document> ReadLocalFile::ReadAndLoadXml(std::string* error) {
   std::string why = "missing";
   const std::optional<fs::path> file = resourceFile();
-  const std::optional<std::string> text = file ? engine::Resources::readFile(*file) : std::nullopt;
+  std::string reason;
+  const std::optional<std::string> text = file ? engine::Resources::readFile(*file, &reason) : std::nullopt;
   auto doc = std::make_unique<pugi::xml_document>();
-  if (file && !text) why = "cannot be read";
+  if (file && !text) why = "cannot be read: " + reason;
   if (!text || !parse(*text, *doc, why)) {
     if (error) *error = why;
     return nullptr;

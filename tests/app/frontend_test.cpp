@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "program_run.h"
 #include "software_canvas.h"
 #include "app/backends/sdl.h"
 #include "app/draw_list.h"
@@ -718,37 +719,6 @@ TEST(FrontendAudio, WithNoAudioDeviceTheBackendSaysWhy) {
 // ---- the program ----
 
 namespace {
-
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs the program with `env` changes ("NAME=value", or "NAME" to unset) and arguments.
-ProgramRun runProgram(const std::vector<std::string>& env, const std::vector<std::string>& args, const std::string& binary = QT_BINARY) {
-  const fs::path dir = fs::temp_directory_path();
-  const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(std::rand());
-  const fs::path out = dir / ("qt-out-" + tag), err = dir / ("qt-err-" + tag);
-  std::string command = "env";
-  for (const std::string& e : env) command += e.find('=') == std::string::npos ? " -u " + e : " '" + e + "'";
-  command += " '" + binary + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-  ProgramRun r;
-  const int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  r.out = slurp(out);
-  r.err = slurp(err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
-}
 
 class ProgramTest : public ::testing::Test {
 protected:

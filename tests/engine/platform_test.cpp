@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -244,6 +245,46 @@ TEST_F(PlatformTest, DamagedSettingsFileGivesDefaultsIsKeptAsideAndReportedOnce)
     EXPECT_EQ(log.text(), "") << "reported once: the next load finds no file";
     EXPECT_EQ(Settings(file).getFloat("VolumeMusic"), 0.5f);
     EXPECT_EQ(read(dir / kept[0]), c.content);
+  }
+}
+
+// A settings file that is no file the game wrote: a FIFO would block `open` for ever, a link to
+// /dev/zero would be read until memory runs out, a huge file likewise. Each is damaged: one line,
+// the defaults, and the thing is moved aside so the next save writes a real file.
+TEST_F(PlatformTest, SettingsThatAreNoRegularFileOrTooLargeAreDamagedAndNeverBlock) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "it is a FIFO, not a regular file"},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+       "it is a character device, not a regular file"},
+      {"a sparse 5 GB file",
+       [](const fs::path& f) {
+         write(f, "{}");
+         fs::resize_file(f, uintmax_t{5} << 30);
+       },
+       "it is 5120 MB, more than the 4 MB a file of its kind may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    const fs::path file = dir / "settings.json";
+    c.make(file);
+    LogCapture log;
+    {
+      Settings s(file);
+      EXPECT_EQ(s.getFloat("VolumeMusic", 0.8f), 0.8f);
+    }
+    EXPECT_EQ(occurrences(log.text(), "warning:"), 1) << log.text();
+    EXPECT_TRUE(log.contains(file.string() + " is damaged: " + c.cause)) << log.text();
+    Settings again(file);
+    again.setFloat("VolumeMusic", 0.5f);
+    EXPECT_EQ(Settings(file).getFloat("VolumeMusic"), 0.5f);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "the next save writes a real file";
   }
 }
 

@@ -258,10 +258,10 @@ bool readAnimJson(std::string_view name, const char* what, std::string& key, Jso
     return false;
   }
   key = file->string();
-  const auto text = Resources::readFile(*file);
   std::string error;
+  const auto text = Resources::readFile(*file, &error);
   if (!text) {
-    Log::once(Log::Level::Error, key + ": cannot be read");
+    Log::once(Log::Level::Error, key + ": cannot be read: " + error);
     return false;
   }
   if (!parseJsonText(*text, out, error)) {

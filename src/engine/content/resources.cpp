@@ -1,7 +1,6 @@
 #include "engine/content/resources.h"
 
-#include <fstream>
-#include <sstream>
+#include "engine/platform/files.h"
 
 namespace engine {
 namespace {
@@ -40,12 +39,11 @@ std::optional<std::filesystem::path> Resources::find(std::string_view name, std:
   return std::nullopt;
 }
 
-std::optional<std::string> Resources::readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::optional<std::string> Resources::readFile(const std::filesystem::path& path, std::string* why, size_t maxBytes) {
+  std::string reason;
+  auto bytes = Files::readCapped(path, maxBytes, reason);
+  if (!bytes && why) *why = std::move(reason);
+  return bytes;
 }
 
 std::optional<std::string> Resources::loadText(std::string_view name) {

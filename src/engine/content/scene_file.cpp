@@ -30,9 +30,10 @@ bool parseJsonText(const std::string& text, Json& out, std::string& error) {
 
 bool BuildList::load(const std::filesystem::path& file) {
   scenes_.clear();
-  auto text = Resources::readFile(file);
+  std::string why;
+  auto text = Resources::readFile(file, &why);
   if (!text) {
-    Log::error(file.string() + ": cannot read the build list");
+    Log::error(file.string() + ": cannot read the build list: " + why);
     return false;
   }
   Json j;
@@ -81,11 +82,11 @@ std::shared_ptr<Json> loadPrefabJson(const std::string& name, std::string& probl
     problem = "no prefab \"" + name + "\" (content/prefabs/" + name + ".json)";
     return nullptr;
   }
-  auto text = Resources::readFile(*file);
-  auto j = std::make_shared<Json>();
   std::string err;
+  auto text = Resources::readFile(*file, &err);
+  auto j = std::make_shared<Json>();
   if (!text || !parseJsonText(*text, *j, err)) {
-    problem = file->string() + ": " + (text ? err : "cannot read");
+    problem = file->string() + ": " + (text ? err : "cannot read: " + err);
     return nullptr;
   }
   if (!j->is_object()) {
@@ -354,9 +355,10 @@ void SceneFiles::install(const BuildList& build) {
 }
 
 bool SceneFiles::loadFile(const std::filesystem::path& file) {
-  auto text = Resources::readFile(file);
+  std::string why;
+  auto text = Resources::readFile(file, &why);
   if (!text) {
-    Log::error(file.string() + ": cannot read the scene file");
+    Log::error(file.string() + ": cannot read the scene file: " + why);
     return false;
   }
   Json j;

@@ -317,10 +317,11 @@ InputScript InputScript::parse(std::string_view text, std::string_view fileName)
 }
 
 InputScript InputScript::load(const std::filesystem::path& file) {
-  std::optional<std::string> text = Resources::readFile(file);
+  std::string why;
+  std::optional<std::string> text = Resources::readFile(file, &why, kInputScriptCap);
   if (!text) {
     InputScript s;
-    s.errors_.push_back(file.string() + ": cannot read the input script");
+    s.errors_.push_back(file.string() + ": cannot read the input script: " + why);
     Log::error(s.errors_.back());
     return s;
   }

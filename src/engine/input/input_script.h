@@ -2,6 +2,7 @@
 // Input scripts: a timeline of input, one command per line, each taking effect at a frame
 // (docs/input-scripts.md has the format). Replays, level solutions and tests feed them to the
 // game through `ScriptedInputBackend`, which plays the same input on the same frames every run.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,9 @@
 #include "engine/input/input_backend.h"
 
 namespace engine {
+
+/// The most an input script or a recording may hold: hours of play recorded frame by frame.
+inline constexpr size_t kInputScriptCap = size_t{64} << 20;
 
 /// A parsed input script: primitive events sorted by frame, and the problems found.
 class InputScript {

@@ -1,7 +1,11 @@
 #include "engine/platform/data_dir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +22,16 @@ std::filesystem::path& overrideFolder() {
   return p;
 }
 
+// The data folder's lock: the open lock file and the folder it locks.
+struct HeldLock {
+  int fd = -1;
+  std::filesystem::path folder;
+};
+HeldLock& heldLock() {
+  static HeldLock l;
+  return l;
+}
+
 std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   // No $HOME (a service or a bare environment): ask the user database.
@@ -30,7 +44,10 @@ std::filesystem::path homeFolder() {
 }
 }  // namespace
 
-void DataDir::set(const std::filesystem::path& folder) { overrideFolder() = folder; }
+void DataDir::set(const std::filesystem::path& folder) {
+  if (folder != overrideFolder()) unlock();
+  overrideFolder() = folder;
+}
 
 std::filesystem::path DataDir::resolve() {
   if (!overrideFolder().empty()) return overrideFolder();
@@ -55,6 +72,42 @@ std::filesystem::path DataDir::path() {
                                        (ec ? ec.message() : std::string("a file of that name is in the way")));
   }
   return folder;
+}
+
+DataDir::Lock DataDir::lock(std::string* holder) {
+  const std::filesystem::path folder = path();
+  HeldLock& held = heldLock();
+  if (held.fd >= 0 && held.folder == folder) return Lock::Held;
+  unlock();
+  const std::filesystem::path file = folder / ".lock";
+  // Close-on-exec: a program the game starts (a web browser) must not keep the folder locked.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return Lock::Unavailable;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const bool busy = errno == EWOULDBLOCK;
+    if (busy && holder) {
+      char buf[32] = {};
+      const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+      const std::string pid = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+      const bool isPid = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+      *holder = isPid ? "process " + pid : "another process";
+    }
+    ::close(fd);
+    return busy ? Lock::Busy : Lock::Unavailable;
+  }
+  // The holder's process id, for the message of the one that finds the folder taken.
+  const std::string pid = std::to_string(::getpid());
+  const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+  static_cast<void>(noted);  // without it only a second game's message lacks the number
+  held = {fd, folder};
+  return Lock::Held;
+}
+
+void DataDir::unlock() {
+  HeldLock& held = heldLock();
+  if (held.fd >= 0) ::close(held.fd);
+  held = {};
 }
 
 std::optional<std::filesystem::path> DataDir::file(std::string_view name) {

@@ -21,6 +21,25 @@ std::string because(const std::string& what, const std::filesystem::path& file, 
   return "cannot " + what + " " + file.string() + ": " + std::strerror(err);
 }
 
+std::string kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+std::string sizeText(uintmax_t bytes) {
+  if (bytes >= (uintmax_t{1} << 20)) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= 1024) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string tooLarge(uintmax_t size, size_t cap) {
+  return "it is " + sizeText(size) + ", more than the " + sizeText(cap) + " a file of its kind may hold";
+}
+
 // Closes a descriptor on every way out.
 struct Fd {
   int fd = -1;
@@ -69,34 +88,56 @@ bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 }
 }  // namespace
 
-std::optional<std::string> Files::readBytes(const std::filesystem::path& file, std::string* error) {
-  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) {
-    fail(error, because("open", file, errno));
+std::optional<std::string> Files::readCapped(const std::filesystem::path& file, size_t maxBytes, std::string& reason,
+                                             ReadFault* fault) {
+  auto failWith = [&](ReadFault f, std::string why) -> std::optional<std::string> {
+    if (fault) *fault = f;
+    reason = std::move(why);
     return std::nullopt;
+  };
+  if (fault) *fault = ReadFault::None;
+  // Non-blocking, so that a FIFO put in the file's place cannot stop the game in open or read.
+  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (f.fd < 0) {
+    const int err = errno;
+    return failWith(err == ENOENT ? ReadFault::Missing : ReadFault::Unreadable, std::strerror(err));
   }
   struct stat st{};
-  if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    fail(error, because("read", file, EISDIR));
-    return std::nullopt;
-  }
+  if (::fstat(f.fd, &st) != 0) return failWith(ReadFault::Unreadable, std::strerror(errno));
+  // A folder is somebody's, not a damaged file: it is only unreadable.
+  if (S_ISDIR(st.st_mode)) return failWith(ReadFault::Unreadable, "it is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) return failWith(ReadFault::NotRegular, "it is " + kindOf(st.st_mode) + ", not a regular file");
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes)
+    return failWith(ReadFault::TooLarge, tooLarge(static_cast<uintmax_t>(st.st_size), maxBytes));
   std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(f.fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(error, because("read", file, errno));
-      return std::nullopt;
+      return failWith(ReadFault::Unreadable, std::strerror(errno));
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same cap.
+    if (out.size() + static_cast<size_t>(n) > maxBytes)
+      return failWith(ReadFault::TooLarge, "it grew past the " + sizeText(maxBytes) + " a file of its kind may hold");
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
 }
 
-std::optional<std::string> Files::readText(const std::filesystem::path& file, std::string* error) {
-  auto bytes = readBytes(file, error);
+std::optional<std::string> Files::readBytes(const std::filesystem::path& file, std::string* error, size_t maxBytes,
+                                            ReadFault* fault) {
+  std::string reason;
+  auto bytes = readCapped(file, maxBytes, reason, fault);
+  if (!bytes) fail(error, "cannot read " + file.string() + ": " + reason);
+  return bytes;
+}
+
+std::optional<std::string> Files::readText(const std::filesystem::path& file, std::string* error, size_t maxBytes,
+                                           ReadFault* fault) {
+  auto bytes = readBytes(file, error, maxBytes, fault);
   if (bytes && Utf8::stripBom(*bytes).size() != bytes->size()) bytes->erase(0, 3);
   return bytes;
 }

@@ -2,6 +2,7 @@
 // Whole-file reads, writes by atomic replace, and keeping a damaged file aside. Failures return
 // nullopt or false with a message in `error` (naming the file and the cause); nothing is logged
 // here, so that each caller reports in its own words and as often as it wants.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,10 +10,30 @@
 
 namespace engine::Files {
 
-/// The whole file as bytes.
-std::optional<std::string> readBytes(const std::filesystem::path& file, std::string* error = nullptr);
+/// The most a file of the data folder (the save, the settings) may hold: a few hundred times what
+/// the game writes there.
+inline constexpr size_t kDataFileCap = size_t{4} << 20;
+
+/// Why a read failed.
+enum class ReadFault {
+  None,
+  Missing,     // no file of that name
+  Unreadable,  // it is there but cannot be opened or read (permissions, an I/O error, a folder)
+  NotRegular,  // a FIFO, a device, a socket: nothing the game wrote
+  TooLarge,    // more than the cap of its kind
+};
+
+/// The whole file as bytes, read without ever blocking: the file is opened non-blocking and must
+/// be a regular file of at most `maxBytes`. On failure `reason` says why, without the file's name
+/// ("it is a FIFO, not a regular file"), and `fault` (when given) what kind of failure it was.
+std::optional<std::string> readCapped(const std::filesystem::path& file, size_t maxBytes, std::string& reason,
+                                      ReadFault* fault = nullptr);
+/// As readCapped; `error` is "cannot read <file>: <reason>".
+std::optional<std::string> readBytes(const std::filesystem::path& file, std::string* error = nullptr,
+                                     size_t maxBytes = kDataFileCap, ReadFault* fault = nullptr);
 /// The whole file as text: the bytes without a leading UTF-8 byte-order mark.
-std::optional<std::string> readText(const std::filesystem::path& file, std::string* error = nullptr);
+std::optional<std::string> readText(const std::filesystem::path& file, std::string* error = nullptr,
+                                    size_t maxBytes = kDataFileCap, ReadFault* fault = nullptr);
 /// Replaces the file's content with `data`, all or nothing: writes a temporary file in the same
 /// folder, flushes it to disk and renames it over `file`. On failure the old file is untouched and
 /// no temporary file is left. A new file is readable by its owner only; a replaced one keeps its

@@ -66,24 +66,28 @@ void Settings::resetShared() { sharedStore().reset(); }
 void Settings::load() {
   values_.clear();
   dirty_ = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;  // the first run
-  std::string error;
-  const auto text = Files::readText(file_, &error);
-  if (!text) {
-    Log::warning("settings: " + error + "; using the defaults");
+  std::string error, problem;
+  Files::ReadFault fault = Files::ReadFault::None;
+  std::optional<std::string> text = Files::readCapped(file_, Files::kDataFileCap, problem, &fault);
+  if (fault == Files::ReadFault::Missing) return;  // the first run
+  if (fault == Files::ReadFault::Unreadable) {
+    Log::warning("settings: cannot read " + file_.string() + ": " + problem + "; using the defaults");
     Notices::post({"settings", "UI_NOTICE_SETTINGS_UNREADABLE", {file_.string()}});
     return;
   }
-  std::string problem;
+  // What is not a regular file, or is far larger than any settings the game writes, is damaged
+  // (problem says how); what was read is text without its byte-order mark.
+  if (text && Utf8::stripBom(*text).size() != text->size()) text->erase(0, 3);
   json doc;
-  try {
-    doc = json::parse(*text);
-  } catch (const json::exception& e) {  // a parse error, or a number too large for a double
-    problem = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and cause.
-    if (const size_t cut = problem.find("] "); problem.starts_with("[json.") && cut != std::string::npos)
-      problem.erase(0, cut + 2);
+  if (text) {
+    try {
+      doc = json::parse(*text);
+    } catch (const json::exception& e) {  // a parse error, or a number too large for a double
+      problem = e.what();
+      // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and cause.
+      if (const size_t cut = problem.find("] "); problem.starts_with("[json.") && cut != std::string::npos)
+        problem.erase(0, cut + 2);
+    }
   }
   if (problem.empty() && !doc.is_object())
     problem = std::string("the top level is ") + typeName(doc) + ", not an object";
