@@ -679,7 +679,9 @@ protected:
 }  // namespace
 
 TEST_F(AudioSdlTest, OneShotsOverlapLoopsGoOnAndLongClipsAreStreamed) {
-  const AudioClipPtr beep = clip("beep", 0.05), music = clip("music", 10.5), rain = clip("rain", 10.5);
+  // The one-shots last long enough that decoding the long clips on a busy machine cannot outlast
+  // them before the voices are counted.
+  const AudioClipPtr beep = clip("beep", 0.6), music = clip("music", 10.5), rain = clip("rain", 10.5);
   const VoiceId a = backend->play(voice(beep, false, true));
   const VoiceId b = backend->play(voice(beep, false, true));
   const VoiceId loop = backend->play(voice(beep, true));
@@ -693,7 +695,7 @@ TEST_F(AudioSdlTest, OneShotsOverlapLoopsGoOnAndLongClipsAreStreamed) {
   EXPECT_EQ(backend->playingVoices(), 5);
 
   // The one-shots play out (the dummy device plays in real time); the rest goes on.
-  for (int i = 0; i < 100 && backend->playingVoices() > 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && backend->playingVoices() > 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   backend->update();
   EXPECT_EQ(backend->playingVoices(), 3);  // the looping effect, the music and the ambience
 
