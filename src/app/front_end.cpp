@@ -480,6 +480,33 @@ int runWindowed(const RunOptions& options, const char* argv0) {
   return exitCode;
 }
 
+namespace {
+// The surface as PNG bytes in memory, so the file is written whole or not at all.
+std::optional<std::string> encodePng(SDL_Surface* surface) {
+  std::string bytes;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return std::nullopt;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &bytes;
+  rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+  rw->seek = [](SDL_RWops* ops, Sint64, int whence) -> Sint64 {
+    // Only "where am I" is asked while a PNG is written.
+    return whence == RW_SEEK_CUR ? static_cast<Sint64>(static_cast<std::string*>(ops->hidden.unknown.data1)->size()) : -1;
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ops, const void* data, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(ops->hidden.unknown.data1)->append(static_cast<const char*>(data), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* ops) -> int {
+    SDL_FreeRW(ops);
+    return 0;
+  };
+  const bool ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
+  return ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+}  // namespace
+
 int runScreenshot(const RunOptions& options, const char* argv0) {
   RunOptions o = options;
   if (o.frames < 0) o.frames = 1;
@@ -504,8 +531,9 @@ int runScreenshot(const RunOptions& options, const char* argv0) {
       renderer.draw(buildDrawList(renderer, w, h));
       SDL_RenderPresent(sdl);
     }
-    written = IMG_SavePNG(frame, o.screenshot.c_str()) == 0;
-    if (!written) engine::Log::error("--screenshot " + o.screenshot + ": cannot write the picture: " + IMG_GetError());
+    const std::optional<std::string> png = encodePng(frame);
+    if (!png) engine::Log::error("--screenshot " + o.screenshot + ": cannot encode the picture: " + IMG_GetError());
+    written = png && writeOutput(o.screenshot, *png, "screenshot");
     SDL_DestroyRenderer(sdl);
   } else {
     engine::Log::error(std::string("--screenshot: cannot draw offscreen: ") + SDL_GetError());

@@ -1,7 +1,6 @@
 #include "app/runner.h"
 
 #include <charconv>
-#include <fstream>
 #include <unistd.h>
 #include <iostream>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include "engine/input/input_script.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/device_services.h"
+#include "engine/platform/files.h"
 #include "engine/platform/settings.h"
 
 #ifndef QT_SOURCE_CONTENT_DIR
@@ -56,20 +56,25 @@ void registerAllTypes() {
   registerGameTypes();
 }
 
+bool writeOutput(const std::string& target, std::string_view data, const char* what) {
+  if (target == "-") {
+    std::cout << data;
+    std::cout.flush();
+    if (std::cout) return true;
+    engine::Log::error("cannot write the " + std::string(what) + " to standard output");
+    std::cout.clear();
+    return false;
+  }
+  std::string error;
+  if (engine::Files::writeOutput(target, data, &error)) return true;
+  engine::Log::error("the " + std::string(what) + " is not written: " + error);
+  return false;
+}
+
 namespace {
 
 bool writeJson(const std::string& target, const engine::Json& j, const char* what) {
-  if (target == "-") {
-    std::cout << j.dump(2) << "\n";
-    return true;
-  }
-  std::ofstream out(target);
-  if (out) out << j.dump(2) << "\n";
-  if (!out) {
-    engine::Log::error("cannot write the " + std::string(what) + " to " + target);
-    return false;
-  }
-  return true;
+  return writeOutput(target, j.dump(2) + "\n", what);
 }
 
 }  // namespace
@@ -271,14 +276,7 @@ int Session::finish() {
     ok &= writeJson(options_.report, report, "report");
   }
   if (!options_.dump.empty()) ok &= writeJson(options_.dump, engine::dumpWorld(), "state dump");
-  if (recorder_) {
-    std::ofstream out(options_.record);
-    if (out) out << recordingHeader(options_) << recorder_->script();
-    if (!out) {
-      engine::Log::error("cannot write the recording to " + options_.record);
-      ok = false;
-    }
-  }
+  if (recorder_) ok &= writeOutput(options_.record, recordingHeader(options_) + recorder_->script(), "recording");
   if (!ok) return 1;
   return inputErrors_.empty() ? 0 : 2;
 }

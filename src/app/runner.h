@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/reflect/json_fields.h"
@@ -40,6 +41,11 @@ struct RunOptions {
   std::string record;  // --record FILE: write the run's input, frame-exact, as an input script
   std::string replay;  // --replay FILE: play a recording from the start that it names
 };
+
+/// Writes an output the user asked for to `target` ("-": standard output), all or nothing; false
+/// with one logged line naming the file and the cause ("the report is not written: cannot write
+/// out.json: No space left on device").
+bool writeOutput(const std::string& target, std::string_view data, const char* what);
 
 /// The comment lines that open a recording and name how its run started, such as
 /// "# start level 1" and "# start seed 0".

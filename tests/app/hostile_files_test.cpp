@@ -79,3 +79,35 @@ TEST_F(HostileFilesTest, ASecondGameOnTheSameDataFolderSaysSoAndStops) {
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_TRUE(fs::exists(data / "GameData.sav"));
 }
+
+// Each output is written whole or not at all, and a write that fails (a full disk, a folder that
+// is not there) is one line naming the file and the cause, and a failing exit.
+TEST_F(HostileFilesTest, AnOutputThatCannotBeWrittenSaysWhyAndFails) {
+  struct Case {
+    const char* option;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"--report", "report"}, {"--dump", "state dump"}, {"--record", "recording"}, {"--screenshot", "screenshot"}};
+  const std::string missing = (dir / "no-such-folder" / "out").string();
+  for (const Case& c : cases) {
+    for (const auto& [target, cause] : {std::pair<std::string, std::string>{"/dev/full", "No space left on device"},
+                                        {missing, "No such file or directory"}}) {
+      SCOPED_TRACE(std::string(c.option) + " " + target);
+      const ProgramRun r = runProgram({}, headless({"--frames", "2", "--size", "320x180", c.option, target}));
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find("the " + std::string(c.what) + " is not written: cannot write " + target + ": " + cause),
+                std::string::npos)
+          << r.err;
+    }
+  }
+  // Written where it can be, each is whole and no temporary file stays beside it.
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  for (const Case& c : cases) {
+    const ProgramRun r = runProgram({}, headless({"--frames", "2", "--size", "320x180", c.option, (out / c.what).string()}));
+    EXPECT_EQ(r.status, 0) << c.option << ": " << r.err;
+    EXPECT_GT(fs::file_size(out / c.what), 0u) << c.option;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+}

@@ -142,7 +142,8 @@ std::optional<std::string> Files::readText(const std::filesystem::path& file, st
   return bytes;
 }
 
-bool Files::writeAtomic(const std::filesystem::path& file, std::string_view data, std::string* error) {
+namespace {
+bool replaceFile(const std::filesystem::path& file, std::string_view data, mode_t newMode, std::string* error) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::string tmpl = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
   Fd tmp{::mkostemp(tmpl.data(), O_CLOEXEC)};
@@ -158,7 +159,8 @@ bool Files::writeAtomic(const std::filesystem::path& file, std::string_view data
     return false;
   };
   struct stat old{};
-  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(tmp.fd, old.st_mode & 07777);
+  const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  ::fchmod(tmp.fd, replacing ? old.st_mode & 07777 : newMode);
   if (!writeAll(tmp.fd, data)) return abandon("writing", errno);
   if (::fsync(tmp.fd) != 0) return abandon("flushing to disk", errno);
   if (::close(tmp.release()) != 0) {
@@ -175,6 +177,39 @@ bool Files::writeAtomic(const std::filesystem::path& file, std::string_view data
   }
   syncFolder(folder);
   return true;
+}
+}  // namespace
+
+bool Files::writeAtomic(const std::filesystem::path& file, std::string_view data, std::string* error) {
+  return replaceFile(file, data, 0600, error);
+}
+
+bool Files::writeOutput(const std::filesystem::path& file, std::string_view data, std::string* error) {
+  struct stat st{};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      fail(error, because("write", file, EISDIR));
+      return false;
+    }
+    // A device or a pipe is written to as it is; replacing its name would not reach the reader.
+    Fd out{::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
+    if (out.fd < 0) {
+      fail(error, because("write", file, errno));
+      return false;
+    }
+    if (!writeAll(out.fd, data)) {
+      fail(error, because("write", file, errno));
+      return false;
+    }
+    if (::close(out.release()) != 0) {
+      fail(error, because("write", file, errno) + " (closing)");
+      return false;
+    }
+    return true;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return replaceFile(file, data, 0666 & ~mask, error);
 }
 
 std::optional<std::filesystem::path> Files::keepAside(const std::filesystem::path& file, std::string* error) {

@@ -39,6 +39,12 @@ std::optional<std::string> readText(const std::filesystem::path& file, std::stri
 /// no temporary file is left. A new file is readable by its owner only; a replaced one keeps its
 /// permissions.
 bool writeAtomic(const std::filesystem::path& file, std::string_view data, std::string* error = nullptr);
+/// Writes an output the user asked for (a report, a recording, a picture): a regular file (or a
+/// new one) is replaced all or nothing, as writeAtomic does, but a new file gets the usual
+/// permissions; what is no regular file (/dev/stdout, a pipe, a device) is written straight
+/// to, never replaced. Every write, the flush and the close are checked; `error` names the file
+/// and the cause.
+bool writeOutput(const std::filesystem::path& file, std::string_view data, std::string* error = nullptr);
 /// Renames `file` to "<name>.damaged-<YYYYMMDD-HHMMSS>" (with "-2", "-3" ... when that is taken;
 /// an earlier kept file is never overwritten). Returns the new path, or nullopt with `error`.
 std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file, std::string* error = nullptr);
