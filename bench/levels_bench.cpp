@@ -12,6 +12,7 @@
 #include "engine/content/scene_file.h"
 #include "engine/core/world.h"
 #include "levels/level_builder.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 
 namespace {

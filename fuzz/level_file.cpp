@@ -6,6 +6,7 @@
 #include "engine/input/input_script.h"
 #include "fuzz/fuzz_support.h"
 #include "levels/level_file.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 
 namespace {

@@ -8,8 +8,9 @@
 
 #include "app/runner.h"
 #include "engine/content/resources.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
-#include "levels/solution_search.h"
+#include "harness/solution_search.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game_types.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -188,9 +189,9 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   engine::Settings::resetShared();
   engine::Notices::clear();
 
-  if (o.level != 0 && (o.level < 1 || o.level > game::kLevelCount)) {
+  if (o.level != 0 && (o.level < 1 || o.level > game::layout::kLevelCount)) {
     engine::Log::error("--level " + std::to_string(o.level) + ": levels are numbered 1 to " +
-                       std::to_string(game::kLevelCount));
+                       std::to_string(game::layout::kLevelCount));
     exitCode = 2;
     return nullptr;
   }
@@ -198,12 +199,11 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   std::unique_ptr<Session> s(new Session());
   s->options_ = o;
   s->world_ = std::make_unique<engine::World>();
-  int levelScene = o.level != 0 ? game::levelBuildIndex(o.level) : -1;
+  int levelScene = o.level != 0 ? game::layout::levelScene(o.level) : -1;
   // A level's scene works only with the shared scene and its world's art scene beside it (and a
   // fade panel, below), so --scene N for a level starts it as --level does.
-  const bool fullLayout = build.count() > game::levelBuildIndex(game::kLevelCount);
-  if (levelScene < 0 && fullLayout && o.scene >= game::levelBuildIndex(1) && o.scene <= game::levelBuildIndex(game::kLevelCount))
-    levelScene = o.scene;
+  const bool fullLayout = build.count() > game::layout::kLastLevelScene;
+  if (levelScene < 0 && fullLayout && game::layout::isLevelScene(o.scene)) levelScene = o.scene;
   if (!o.levelFile.empty()) {
     levelScene = game::installLevelFile(build, o.levelFile);
     if (levelScene < 0) {

@@ -6,13 +6,14 @@
 // arriving after the character died is ignored.
 #include "engine/physics/collider.h"
 #include "flow/save_data.h"
+#include "levels/scene_layout.h"
 
 namespace game {
 
 class BossPortal : public engine::Component, public engine::TriggerHandler {
 public:
   /// Build index of the final level's scene, and the times of its closing sequence (seconds).
-  static constexpr int kFinalLevelScene = 92;
+  static constexpr int kFinalLevelScene = layout::kLastLevelScene;
   static constexpr float kCutsceneSeconds = 9.5f;
   static constexpr float kHideBossSeconds = 2.0f;
   /// The prefab of the closing cutscene, placed by the portal when the final level has none.

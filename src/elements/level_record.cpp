@@ -10,7 +10,7 @@ namespace game {
 Level* currentLevelRecord(SaveData* save, std::string_view who) {
   if (!save) return nullptr;
   const int scene = engine::world().activeSceneBuildIndex();
-  const int record = scene - kFirstLevelScene;
+  const int record = layout::recordOfScene(scene);
   if (record < 0 || record >= static_cast<int>(save->levels.size())) {
     // Outside the levels there is no record to change; indexing by the build index would write
     // past the list.

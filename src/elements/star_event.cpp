@@ -16,7 +16,7 @@ void StarEvent::visitFields(engine::FieldVisitor& v) {
 void StarEvent::start() {
   // In the first level's scene stars are switched on during play (by the tutorial) and must
   // keep the count of the stars taken before them.
-  if (engine::world().activeSceneBuildIndex() != kFirstLevelScene) starCollected = 1;
+  if (engine::world().activeSceneBuildIndex() != layout::kFirstLevelScene) starCollected = 1;
 }
 
 void StarEvent::switchOffCollider() {

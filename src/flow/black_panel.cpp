@@ -14,16 +14,6 @@ namespace game {
 
 void BlackPanel::visitFields(engine::FieldVisitor& v) { engine::field(v, "save", save); }
 
-int BlackPanel::artSceneOfWorld(int world, int sceneCount) {
-  switch (world) {
-    case 1: return sceneCount - 5;
-    case 3: return sceneCount - 4;
-    case 4: return sceneCount - 3;
-    case 5: return sceneCount - 2;
-    default: return sceneCount - 6;  // worlds 0 and 2 share one background
-  }
-}
-
 engine::Object& BlackPanel::holder() {
   engine::Object* parent = object().parent();
   return parent ? *parent : object();
@@ -64,21 +54,21 @@ void BlackPanel::ToLevelOrMain() {
       return;
     }
     w.loadScene(UIMain::LevelSelctNo + world * SaveData::kLevelsPerWorld + level);
-    w.loadScene(n - 1, true);
-    w.loadScene(artSceneOfWorld(world, n), true);
+    w.loadScene(layout::sharedScene(n), true);
+    w.loadScene(layout::artSceneOfWorld(world, n), true);
     return;
   }
   if (b < 2) return;  // the logo scene starts no fade
   if (!shouldDestroyScene) {
     if (engine::Object* scene = w.findWithTag("Scene")) w.keepAlive(*scene);
     w.loadScene(levelToLoad);
-    w.loadScene(n - 1, true);
+    w.loadScene(layout::sharedScene(n), true);
     return;
   }
   w.loadScene(levelToLoad);
   if (levelToLoad >= 2) {
-    selectRecord(levelToLoad - kFirstLevelScene);
-    w.loadScene(n - 1, true);
+    selectRecord(layout::recordOfScene(levelToLoad));
+    w.loadScene(layout::sharedScene(n), true);
     w.loadScene(artSceneToLoad, true);
   } else {
     invoke("BlackPanelDisappear", kDisappearDelay);
@@ -88,7 +78,7 @@ void BlackPanel::ToLevelOrMain() {
 void BlackPanel::CanNotMove() {}
 
 void BlackPanel::CanMove() {
-  if (engine::world().activeSceneBuildIndex() < kFirstLevelScene) return;
+  if (engine::world().activeSceneBuildIndex() < layout::kFirstLevelScene) return;
   engine::Input::resetInputAxes();
   CharacterMovement::moveDirection = engine::Vec2(0.0f);
 }

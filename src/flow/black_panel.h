@@ -4,13 +4,10 @@
 // while the screen is covered the animation calls ToLevelOrMain, which marks the entered level
 // in the save data, writes the save file and requests the loads. The panel's parent object is
 // kept alive, so the same animation goes on to uncover the new scene.
-//
-// Scene layout by build index, N the number of scenes in the build (100): 0 logo, 1 menu,
-// 2 intro cutscene, 3 to 92 the levels (record i is scene i + 3), N - 7 unused, N - 6 to N - 2
-// the background art of the worlds, N - 1 the shared in-level scene. The art and shared scenes
-// are always computed from N.
+// The scenes it loads are those of the scene layout (levels/scene_layout.h).
 #include "engine/core/world.h"
 #include "flow/save_data.h"
+#include "levels/scene_layout.h"
 
 namespace game {
 
@@ -24,8 +21,6 @@ public:
   /// (the background on screen) is carried over and no art scene is added.
   static inline bool shouldDestroyScene = false;
 
-  /// Build index of the first level's scene (record 0).
-  static constexpr int kFirstLevelScene = 3;
   /// Seconds after a load of the logo or the menu before the old panel goes away.
   static constexpr float kDisappearDelay = 0.25f;
 
@@ -33,10 +28,6 @@ public:
   engine::Ref<SaveData> save;
 
   void visitFields(engine::FieldVisitor& v) override;
-
-  /// The background art scene of world 0 to 5 in a build of `sceneCount` scenes: worlds 0 and 2
-  /// share N - 6; 1 is N - 5, 3 N - 4, 4 N - 3, 5 N - 2.
-  static int artSceneOfWorld(int world, int sceneCount);
 
   /// Requests the loads for the fade's targets, by the active scene (the menu, a level or the
   /// intro); called by the fade animation while the screen is covered.

@@ -65,9 +65,9 @@ void Cutscene::FinishAnimation() {
 void Cutscene::ToLevel1() {
   engine::World& w = engine::world();
   const int n = w.sceneCount();
-  w.loadScene(BlackPanel::kFirstLevelScene);
-  w.loadScene(n - 1, true);
-  w.loadScene(BlackPanel::artSceneOfWorld(0, n), true);
+  w.loadScene(layout::kFirstLevelScene);
+  w.loadScene(layout::sharedScene(n), true);
+  w.loadScene(layout::artSceneOfWorld(0, n), true);
 }
 
 }  // namespace game

@@ -7,14 +7,15 @@
 // cutscene of scene 2 ends by loading the first level. The component sits on the object tagged
 // "Cutscene", which carries the cutscene's animator (bool parameter "play").
 #include "engine/core/world.h"
+#include "levels/scene_layout.h"
 
 namespace game {
 
 class Cutscene : public engine::Component {
 public:
   /// The scene whose cutscene (the ending) cannot be skipped, and the intro's scene.
-  static constexpr int kEndingScene = 92;
-  static constexpr int kIntroScene = 2;
+  static constexpr int kEndingScene = layout::kLastLevelScene;
+  static constexpr int kIntroScene = layout::kIntroScene;
   /// How long the skip window stays open, and how long after its opening "Cancel" counts.
   static constexpr float kSkipWindow = 3.0f;
   static constexpr float kSkipDelay = 0.3f;

@@ -1,26 +1,20 @@
 #include "flow/level_title.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
-#include "flow/save_data.h"
 #include "levels/level_builder.h"
-#include "levels/level_file.h"
 #include "levels/level_info.h"
-#include "levels/level_run.h"
+#include "levels/scene_layout.h"
 #include "menus/read_local_file.h"
 
 namespace game {
 
 namespace {
-
-// Build index of the first level's scene; the ninety levels follow it in order.
-constexpr int kFirstLevelScene = 3;
 
 // Whether two anchor rectangles of a full-screen canvas overlap.
 bool overlaps(const engine::RectTransform& a, const engine::RectTransform& b) {
@@ -37,10 +31,9 @@ void LevelTitle::visitFields(engine::FieldVisitor& v) {
 }
 
 std::string LevelTitle::levelNumber(int buildIndex) {
-  const int record = buildIndex - kFirstLevelScene;
-  if (record < 0 || record >= SaveData::kLevels) return "";
-  return std::to_string(record / SaveData::kLevelsPerWorld + 1) + "-" +
-         std::to_string(record % SaveData::kLevelsPerWorld + 1);
+  const int level = layout::levelOfScene(buildIndex);
+  if (level == 0) return "";
+  return std::to_string(layout::worldOfLevel(level) + 1) + "-" + std::to_string(layout::levelInWorld(level));
 }
 
 std::string LevelTitle::line() {
@@ -78,16 +71,12 @@ bool LevelTitle::coversAHint() const {
 
 void LevelTitle::placeBanner() {
   auto* rect = getComponent<engine::RectTransform>();
-  const int level = engine::world().activeSceneBuildIndex() - kFirstLevelScene + 1;
-  if (!rect || level < 1 || level > SaveData::kLevels) return;
-  const std::filesystem::path file = levelFilePath(level);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  const LevelParse parsed = loadLevelFile(file);
-  if (!parsed.ok()) return;
-  // The free band that the level's hints would take: above the play area it is the band's own
-  // top strip; left of it, the top of that band, below the pause button's height.
-  const HintBand band = hintBand(parsed.level);
+  const LevelInfo* info = LevelInfo::current();
+  if (!rect || !info || !info->hasHintBand()) return;
+  // The free band that the level's hints would take, as the level builder found it: above the
+  // play area it is the band's own top strip; left of it, the top of that band, below the pause
+  // button's height.
+  const HintBand band{info->hintBandMin, info->hintBandMax};
   if (band.max.y >= 1.0f && band.min.x > 0.0f) {
     rect->anchorMin = {band.min.x, std::max(band.min.y, rect->anchorMin.y)};
     rect->anchorMax = band.max;

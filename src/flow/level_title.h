@@ -33,7 +33,8 @@ protected:
 private:
   // Whether a tutorial hint of the scene could show where this banner does.
   bool coversAHint() const;
-  // Moves the banner into the level's free band (levels of the build with a level file).
+  // Moves the banner into the free band of the level being played (levels made by the level
+  // builder, which hands the band to the level root's LevelInfo).
   void placeBanner();
   void startBanner();
 

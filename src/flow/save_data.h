@@ -10,6 +10,7 @@
 
 #include "engine/core/world.h"
 #include "flow/level.h"
+#include "levels/scene_layout.h"
 
 namespace game {
 
@@ -17,9 +18,9 @@ class SaveData : public engine::Component {
 public:
   using Level = game::Level;
 
-  static constexpr int kWorlds = 6;
-  static constexpr int kLevelsPerWorld = 15;
-  static constexpr int kLevels = 90;
+  static constexpr int kWorlds = layout::kWorldCount;
+  static constexpr int kLevelsPerWorld = layout::kLevelsPerWorld;
+  static constexpr int kLevels = layout::kLevelCount;
 
   std::vector<Level> levels;
   /// Index (0 to 89) of the record whose `select` is true, as last set in memory.

@@ -4,16 +4,13 @@
 #include "flow/cutscene.h"
 #include "menus/sound_list.h"
 #include "menus/sound_manager.h"
-#include "menus/ui_main.h"
+#include "levels/scene_layout.h"
 #include "player/character_status.h"
 #include "player/gravity_ctrl.h"
 
 namespace game {
 
 namespace {
-
-constexpr int kLevelsPerWorld = 15;
-constexpr int kWorldThresholds = 5;  // LevelSelctNo + 15, + 30, + 45, + 60, + 75
 
 bool visible(const engine::Ref<engine::CanvasGroup>& group) { return group && group->alpha != 0; }
 
@@ -29,19 +26,9 @@ void UIManager::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "clickPause", clickPause);
 }
 
-int UIManager::continueArtScene(int b, int sceneCount) {
-  int world = 0;
-  for (int k = 1; k <= kWorldThresholds; ++k)
-    if (b >= UIMain::LevelSelctNo + kLevelsPerWorld * k) world = k;
-  return BlackPanel::artSceneOfWorld(world, sceneCount);
-}
+int UIManager::continueArtScene(int b, int sceneCount) { return layout::artSceneOfLevelScene(b + 1, sceneCount); }
 
-int UIManager::replayArtScene(int b, int sceneCount) {
-  int world = 0;
-  for (int k = 1; k <= kWorldThresholds; ++k)
-    if (b > UIMain::LevelSelctNo + kLevelsPerWorld * k) world = k;
-  return BlackPanel::artSceneOfWorld(world, sceneCount);
-}
+int UIManager::replayArtScene(int b, int sceneCount) { return layout::artSceneOfLevelScene(b, sceneCount); }
 
 void UIManager::start() { cutscene = engine::world().findWithTag("Cutscene"); }
 
@@ -77,7 +64,7 @@ void UIManager::ContinueButton() {
   if (SoundManager* sound = SoundManager::Instance()) sound->StopAmbience();
   startFade();
   BlackPanel::shouldDestroyScene = true;
-  if (b == n - 8) {
+  if (b == layout::lastLevelFromEnd(n)) {
     // After the last level: back to the logo scene, and from there to the menu.
     BlackPanel::levelToLoad = 0;
     return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "levels/scene_layout.h"
 
 namespace engine {
 class RectTransform;
@@ -37,7 +38,7 @@ public:
     void visitFields(engine::FieldVisitor& v);
   };
 
-  static constexpr int kWorlds = 6;
+  static constexpr int kWorlds = layout::kWorldCount;
   /// Dead zone of the "Horizontal" axis.
   static constexpr float joystickMove = 0.05f;
   /// Distance between pictures on the strip, the first one's distance from its left edge, and

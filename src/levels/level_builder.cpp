@@ -226,11 +226,14 @@ Json levelSceneJson(const LevelFile& lv) {
   }
   children.push_back(player);
 
+  const HintBand band = hintBand(lv);
   Json map = {{"prefab", "level_root"},
               {"components", Json::array({{{"type", "GravityCtrl"}, {"levelRotationEnabled", lv.rotation}},
                                           {{"type", "RotateCtrl"}, {"ropeBrick", ropes}},
                                           {{"type", "LevelInfo"}, {"title", lv.title}, {"ambience", lv.ambience},
-                                           {"artScene", lv.artScene}}})},
+                                           {"artScene", lv.artScene},
+                                           {"hintBandMin", {band.min.x, band.min.y}},
+                                           {"hintBandMax", {band.max.x, band.max.y}}}})},
               {"children", children}};
   Json objects = Json::array({map});
   if (lv.sections.size() > 1) {
@@ -254,7 +257,6 @@ Json levelSceneJson(const LevelFile& lv) {
     std::vector<StepLink> steps = lv.steps;
     std::sort(steps.begin(), steps.end(), [](const StepLink& a, const StepLink& b) { return a.step < b.step; });
     Json hints = Json::array(), tutors = Json::array();
-    const HintBand band = hintBand(lv);
     for (const StepLink& s : steps) {
       const std::string name = "Hint" + std::to_string(s.step);
       hints.push_back(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "levels/scene_layout.h"
 
 namespace game {
 
@@ -105,7 +106,7 @@ struct LevelFile {
   int width() const { return sections.empty() ? 0 : sections.front().width(); }
   int height() const { return sections.empty() ? 0 : sections.front().height(); }
   /// The record index (0 to 89) and build index (record + 3) of the level.
-  int record() const { return (world - 1) * 15 + (level - 1); }
+  int record() const { return layout::recordOfLevel(world - 1, level); }
   /// The centre of a cell of the first section in the level root's axes.
   engine::Vec2 cellCentre(int column, int row) const;
   /// The root object's name of section s (from 0): "Map", then "Map2", "Map3", ...

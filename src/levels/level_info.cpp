@@ -2,30 +2,22 @@
 
 #include <vector>
 
+#include "levels/scene_layout.h"
 #include "menus/sound_manager.h"
 
 namespace game {
-
-namespace {
-
-// The art scenes are the five before the shared scene, which is the last of the build list.
-constexpr int kArtScenes = 5;
-
-}  // namespace
 
 void LevelInfo::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "title", title);
   engine::field(v, "ambience", ambience);
   engine::field(v, "artScene", artScene);
+  engine::field(v, "hintBandMin", hintBandMin);
+  engine::field(v, "hintBandMax", hintBandMax);
 }
 
 LevelInfo* LevelInfo::current() {
   engine::Object* map = engine::world().findWithTag("Map");
   return map ? map->getComponent<LevelInfo>() : nullptr;
-}
-
-bool LevelInfo::isArtScene(int buildIndex, int sceneCount) {
-  return buildIndex >= sceneCount - 1 - kArtScenes && buildIndex < sceneCount - 1;
 }
 
 void LevelInfo::start() {
@@ -38,7 +30,7 @@ void LevelInfo::start() {
   std::vector<int> others;
   bool own = false;
   for (const engine::LoadedScene& s : w.loadedScenes()) {
-    if (!isArtScene(s.buildIndex, w.sceneCount())) continue;
+    if (!layout::isArtScene(s.buildIndex, w.sceneCount())) continue;
     if (s.buildIndex == artScene) own = true;
     else others.push_back(s.buildIndex);
   }

@@ -1,7 +1,9 @@
 #pragma once
 // What a level file's header says about the level as a whole, on the level root: the title's
 // localisation id (for any screen that names the level), the ambience played while the level
-// runs and the art scene shown behind it in place of its world's own.
+// runs and the art scene shown behind it in place of its world's own; and what the level
+// builder worked out from the grid for the screens over the level: the free band beside the
+// play area that the tutorial's hints (and the level's banner) take.
 #include <string>
 
 #include "engine/core/world.h"
@@ -13,13 +15,16 @@ public:
   std::string title;     // localisation id of the level's title; "" when it has none
   std::string ambience;  // the ambience clip's name (under Musics/); "" for none
   int artScene = -1;     // build index of the art scene to show; -1: the world's own
+  // The hint band's anchors on the 16 x 9 view (0 to 1, from the bottom left); both zero when
+  // the level was not made by the level builder.
+  engine::Vec2 hintBandMin{0.0f}, hintBandMax{0.0f};
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  bool hasHintBand() const { return hintBandMax.x > hintBandMin.x && hintBandMax.y > hintBandMin.y; }
+
   /// The level's info, from the level root (the object tagged "Map"); null when it has none.
   static LevelInfo* current();
-  /// Whether `buildIndex` is one of the art scenes of a build of `sceneCount` scenes.
-  static bool isArtScene(int buildIndex, int sceneCount);
 
 protected:
   /// Starts the ambience, and swaps the art scene loaded with the level for the level's own.

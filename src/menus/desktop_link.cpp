@@ -2,6 +2,7 @@
 
 #include "engine/platform/settings.h"
 #include "flow/ui_manager.h"
+#include "levels/scene_layout.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ void FocusPause::step() {
   engine::World& w = engine::world();
   // Levels are scenes 3 to N - 8; the menus, the intro and the logo have no pause.
   const int b = w.activeSceneBuildIndex();
-  if (b < 3 || b > w.sceneCount() - 8 || UIManager::UIShown) return;
+  if (b < layout::kFirstLevelScene || b > layout::lastLevelFromEnd(w.sceneCount()) || UIManager::UIShown) return;
   // The request itself, without the button sound: nobody pressed a button.
   if (UIManager* ui = w.findObjectOfType<UIManager>()) ui->clickPause = true;
 }

@@ -4,6 +4,7 @@
 // makes the leaving panel non-interactive at once, fades it out over 0.5 s, then fades the
 // arriving panel in over 0.5 s (accepting input at once).
 #include "engine/core/world.h"
+#include "levels/scene_layout.h"
 
 namespace engine {
 class CanvasGroup;
@@ -15,7 +16,7 @@ class UIMain : public engine::Component {
 public:
   /// The build index just before the first level's scene: level record r is scene
   /// LevelSelctNo + 1 + r.
-  static constexpr int LevelSelctNo = 2;
+  static constexpr int LevelSelctNo = layout::kFirstLevelScene - 1;
   /// Seconds each half of a panel switch takes.
   static constexpr float kSwitchTime = 0.5f;
 

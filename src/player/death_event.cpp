@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "elements/level_record.h"
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "flow/io_helper.h"
@@ -13,9 +14,6 @@
 namespace game {
 
 namespace {
-
-// A level scene's save record: build indices 3 to 92 are the levels.
-constexpr int kFirstLevelScene = 3;
 
 // No level is taller than 9 units, so a fall this long has left the level (through a hole in
 // its border) and will never land: it ends in death at once instead of falling forever.
@@ -86,17 +84,11 @@ void DeathEvent::Death() {
   CharacterStatus::canMove = false;
   if (engine::Animator* a = getComponent<engine::Animator>()) a->SetBool("Death", true);
 
-  SaveData* data = save.get();
-  if (!data) return;
-  const int record = engine::world().activeSceneBuildIndex() - kFirstLevelScene;
-  if (record < 0 || record >= static_cast<int>(data->levels.size())) {
-    // Only level scenes have a record; counting the death elsewhere would write past the list.
-    engine::Log::warning("death in scene " + std::to_string(engine::world().activeSceneBuildIndex()) +
-                         ", which is not a level: no record counts it");
-    return;
-  }
-  data->levels[record].death += 1;
-  IOHelper::SetData(data->filename, data->levels);
+  // Only level scenes have a record to count the death in.
+  Level* record = currentLevelRecord(save.get(), "death");
+  if (!record) return;
+  record->death += 1;
+  writeSaveFile(*save);
 }
 
 void DeathEvent::ShowUIFail() {

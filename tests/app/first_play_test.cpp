@@ -30,6 +30,7 @@
 #include "flow/io_helper.h"
 #include "flow/ui_level_select.h"
 #include "flow/ui_manager.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
 #include "menus/sound_manager.h"

@@ -17,6 +17,7 @@
 #include "engine/input/input_script.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/settings.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
 

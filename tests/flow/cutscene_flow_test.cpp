@@ -103,7 +103,7 @@ TEST_F(FinalLevelTest, TheBossInThePortalPlaysTheEndingWhichNothingSkipsThenTheS
   for (int i = 0; i < 120 && !CharacterStatus::avoidInput; ++i) world.step();
   ASSERT_TRUE(CharacterStatus::avoidInput) << "the boss fell into its portal";
   EXPECT_TRUE(ending->getComponent<Animator>()->GetBool("play"));
-  EXPECT_EQ(SaveData::ensureOne().levels[kLevelCount - 1].star, 1) << "saved before the cutscene ends";
+  EXPECT_EQ(SaveData::ensureOne().levels[layout::kLevelCount - 1].star, 1) << "saved before the cutscene ends";
   EXPECT_LT(succeedAlpha(), 1.0f);
 
   // Keys, a finger and "Cancel" all through the cutscene: the ending has no skip.

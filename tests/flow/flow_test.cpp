@@ -45,6 +45,7 @@
 #include "flow/ui_pause.h"
 #include "flow/ui_succeed.h"
 #include "menus/sound_manager.h"
+#include "levels/scene_layout.h"
 #include "player/character_movement.h"
 #include "player/character_status.h"
 #include "player/gravity_ctrl.h"
@@ -834,14 +835,14 @@ TEST(FlowContentTest, TheBuildListFollowsTheSceneLayout) {
   EXPECT_EQ(scenes[0], "scenes/logo.json");
   EXPECT_EQ(scenes[1], "scenes/menu.json");
   EXPECT_EQ(scenes[2], "scenes/intro.json");
-  for (int i = 0; i < 90; ++i) {
-    char stem[32];
-    std::snprintf(stem, sizeof stem, "levels/%d-%02d.", i / 15 + 1, i % 15 + 1);
-    EXPECT_TRUE(scenes[i + 3] == std::string(stem) + "lvl" || scenes[i + 3] == std::string(stem) + "json") << scenes[i + 3];
+  for (int level = 1; level <= layout::kLevelCount; ++level) {
+    const std::string& scene = scenes[layout::levelScene(level)];
+    EXPECT_TRUE(scene == layout::levelFileName(level) || scene == layout::levelFileName(level, ".json")) << scene;
   }
-  EXPECT_EQ(scenes[93], "scenes/spare.json");
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(scenes[94 + i], "scenes/art_" + std::to_string(i + 1) + ".json");
-  EXPECT_EQ(scenes[99], "scenes/shared.json");
+  EXPECT_EQ(scenes[layout::spareScene(100)], "scenes/spare.json");
+  for (int i = 0; i < layout::kArtSceneCount; ++i)
+    EXPECT_EQ(scenes[layout::spareScene(100) + 1 + i], "scenes/art_" + std::to_string(i + 1) + ".json");
+  EXPECT_EQ(scenes[layout::sharedScene(100)], "scenes/shared.json");
   for (const std::string& s : scenes) EXPECT_TRUE(fs::is_regular_file(content / s)) << s;
 }
 
@@ -929,17 +930,12 @@ TEST_F(FlowScenesTest, TheFlowScenesLoadWithoutProblemsAndCarryWhatTheFlowLooksU
   }
 }
 
-// Every level's scene is its level file, in order: level n of world w at build index
-// (w - 1) * 15 + n + 2.
+// Every level's scene is its level file, in order.
 TEST_F(FlowScenesTest, EveryLevelSceneIsItsLevelFile) {
   BuildList build;
   ASSERT_TRUE(build.load(fs::path(QT_CONTENT_DIR) / "build.json"));
-  for (int index = 3; index <= 92; ++index) {
-    const int level = index - 3;
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "levels/%d-%02d.lvl", level / 15 + 1, level % 15 + 1);
-    EXPECT_EQ(build.scene(index), expected) << "build index " << index;
-  }
+  for (int index = layout::kFirstLevelScene; index <= layout::kLastLevelScene; ++index)
+    EXPECT_EQ(build.scene(index), layout::levelFileName(layout::levelOfScene(index))) << "build index " << index;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,11 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "flow/black_panel.h"
 #include "flow/level_title.h"
+#include "levels/level_builder.h"
+#include "levels/level_file.h"
 #include "levels/level_run.h"
 #include "menus/read_local_file.h"
 #include "menus/singleton.h"
@@ -37,14 +41,15 @@ protected:
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  // A headless run of level `level` (1 to 90) in English.
-  void start(int level) {
+  // A headless run of level `level` (1 to 90), or of `levelFile` in its place, in English.
+  void start(int level, const fs::path& levelFile = {}) {
     session.reset();
     game::Singleton<game::SoundManager>::resetForNewWorld();
     game::resetProgramState();
     app::RunOptions o;
     o.headless = true;
     o.level = level;
+    o.levelFile = levelFile.string();
     o.dataDir = (dir / "data").string();
     o.content = QT_CONTENT_DIR;
     int exitCode = 0;
@@ -59,6 +64,10 @@ protected:
     Object* o = session->world().find(path);
     const Text* text = o ? o->getComponent<Text>() : nullptr;
     return text ? text->text : "<no text at " + std::string(path) + ">";
+  }
+  RectTransform* bannerRect() {
+    Object* o = session->world().find("GameUI/LevelTitle");
+    return o ? o->getComponent<RectTransform>() : nullptr;
   }
   float bannerAlpha() {
     Object* o = session->world().find("GameUI/LevelTitle");
@@ -107,6 +116,26 @@ TEST_F(LevelTitleTest, TheTutorialLevelKeepsItsHintsClear) {
     session->step();
     ASSERT_EQ(bannerAlpha(), 0.0f) << "frame " << frame;
   }
+}
+
+// Under --level-file the banner stands in the free band of the file being played, not in that of
+// the shipped level it replaces: a low level played in place of a tall one has its band above.
+TEST_F(LevelTitleTest, TheBannerFollowsTheLevelFileBeingPlayed) {
+  const fs::path file = dir / "low.lvl";
+  std::ofstream(file) << "world 1\nlevel 5\ntitle LEVEL_1_5\ngrid\n######\n#....#\n#@*.O#\n######\n";
+  const game::LevelParse played = game::loadLevelFile(file);
+  ASSERT_TRUE(played.ok()) << played.problems.front().text(file.string());
+  const game::HintBand band = game::hintBand(played.level);
+  const game::HintBand shipped = game::hintBand(game::loadLevelFile(fs::path(QT_CONTENT_DIR) / game::layout::levelFileName(5)).level);
+  ASSERT_NE(band.max.x, shipped.max.x) << "the fixture must differ from the shipped level";
+
+  ASSERT_NO_FATAL_FAILURE(start(5, file));
+  steps(2);
+  const RectTransform* rect = bannerRect();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_FLOAT_EQ(rect->anchorMin.x, band.min.x);
+  EXPECT_FLOAT_EQ(rect->anchorMax.x, band.max.x);
+  EXPECT_FLOAT_EQ(rect->anchorMax.y, band.max.y);
 }
 
 }  // namespace

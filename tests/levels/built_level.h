@@ -52,7 +52,7 @@ protected:
     ASSERT_TRUE(world.loadSceneNow(levelIndex(parsed_.level)));
     world.step();
   }
-  static int levelIndex(const game::LevelFile& lv) { return game::levelBuildIndex(lv.record() + 1); }
+  static int levelIndex(const game::LevelFile& lv) { return game::layout::sceneOfRecord(lv.record()); }
 
   game::LevelParse parsed_;
 };

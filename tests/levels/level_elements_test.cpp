@@ -30,6 +30,7 @@
 #include "engine/ui/rect_transform.h"
 #include "levels/level_builder.h"
 #include "levels/level_info.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
 #include "menus/singleton.h"
@@ -197,7 +198,7 @@ TEST_F(LevelElementsTest, TheHeadersTitleAmbienceAndArtSceneReachTheBuiltLevel) 
   });
   world.loadScene(level);
   world.loadScene(99, true);
-  world.loadScene(game::artSceneForWorld(2, 100), true);
+  world.loadScene(game::layout::artSceneOfWorld(1, 100), true);
   world.step();
   world.step();
 
@@ -208,7 +209,7 @@ TEST_F(LevelElementsTest, TheHeadersTitleAmbienceAndArtSceneReachTheBuiltLevel) 
   for (const LoadedScene& s : world.loadedScenes()) loaded.push_back(s.buildIndex);
   EXPECT_EQ(loaded, (std::vector<int>{level, 99, 96})) << "the level's own art scene in place of its world's";
   EXPECT_NE(world.find("Art96"), nullptr);
-  EXPECT_EQ(world.find("Art" + std::to_string(game::artSceneForWorld(2, 100))), nullptr);
+  EXPECT_EQ(world.find("Art" + std::to_string(game::layout::artSceneOfWorld(1, 100))), nullptr);
   ASSERT_FALSE(audio.voices().empty());
   EXPECT_EQ(audio.voices().back().resourceName, "Musics/rain");
   EXPECT_TRUE(audio.voices().back().loop);

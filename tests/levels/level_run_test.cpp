@@ -16,10 +16,11 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "levels/level_builder.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
-#include "levels/solution.h"
-#include "levels/solution_search.h"
+#include "harness/solution.h"
+#include "harness/solution_search.h"
 #include "player/gravity_ctrl.h"
 #include "player/rotate_ctrl.h"
 

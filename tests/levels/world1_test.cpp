@@ -11,6 +11,7 @@
 #include "app/runner.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
 
 namespace levels_test {
@@ -43,7 +44,7 @@ TEST_P(ShippedLevelsTest, SolutionReachesThePortalWithEveryStar) {
 // Every level of the game that has its file in the content folder.
 std::vector<int> shippedLevels() {
   std::vector<int> numbers;
-  for (int n = 1; n <= game::kLevelCount; ++n) {
+  for (int n = 1; n <= game::layout::kLevelCount; ++n) {
     const int world = (n - 1) / 15 + 1, inWorld = (n - 1) % 15 + 1;
     const std::string name = std::to_string(world) + "-" + (inWorld < 10 ? "0" : "") + std::to_string(inWorld) + ".lvl";
     if (fs::exists(fs::path(QT_CONTENT_DIR) / "levels" / name)) numbers.push_back(n);

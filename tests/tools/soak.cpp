@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     if (!session) return exitCode == 0 ? 1 : exitCode;
     ++sessions;
     if (levels.empty())
-      for (int n = 1; n <= game::kLevelCount; ++n)
+      for (int n = 1; n <= game::layout::kLevelCount; ++n)
         if (game::levelAvailable(n)) levels.push_back(n);
     session->world().system<engine::InputSystem>().install<RandomInput>(rng);
     long long nextJump = 600 + static_cast<long long>(rng() % 3000);
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         } else {
           const int n = levels[rng() % levels.size()];
           levelsPlayed.insert(n);
-          game::requestLevelLoad(game::levelBuildIndex(n));
+          game::requestLevelLoad(game::layout::levelScene(n));
         }
       }
       if (frames % 600 == 0) {

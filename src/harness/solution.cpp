@@ -1,4 +1,4 @@
-#include "levels/solution.h"
+#include "harness/solution.h"
 
 #include <charconv>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "levels/solution.h"
+#include "harness/solution.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Level solutions: input scripts of macro steps that act on what the game shows, such as
 // "walk right until the character's x reaches 2.5" or "wait until it stands still". A solution
-// is played by `LevelRun` (level_run.h), which turns it into frame-exact input as it goes.
+// is played by `runSolution` (solution_run.h), which turns it into frame-exact input as it goes.
 //
 // One step per line; "#" starts a comment:
 //   right N | left N                hold the walking key N frames

@@ -1,4 +1,4 @@
-#include "levels/solution_search.h"
+#include "harness/solution_search.h"
 
 #include <chrono>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "engine/core/log.h"
 #include "levels/level_file.h"
-#include "levels/level_run.h"
+#include "harness/solution_run.h"
 
 namespace game {
 
