@@ -89,15 +89,10 @@ TEST_F(SaveFireTest, AWriterKilledAtAnyMomentLeavesTheLastWholeFileOrANewerOne) 
   const fs::path file = data / "GameData.sav";
   const std::string config = configFile().string();
   std::mt19937 rng(20261223);
-  std::uniform_int_distribution<int> delayUs(0, 5000);
 
-  constexpr int kKills = 500;
-  std::vector<Level> last;  // empty until the file first appears
-  int advanced = 0;
-  for (int i = 0; i < kKills; ++i) {
-    SCOPED_TRACE("kill " + std::to_string(i));
-    const std::string seed = std::to_string(i);
-    std::vector<char*> argv = {const_cast<char*>(QT_SAVE_HAMMER), const_cast<char*>(data.c_str()),
+  // One hammer run: started on `folder`, killed `delay` after it is ready to save.
+  auto hammer = [&](const fs::path& folder, const std::string& seed, std::chrono::microseconds delay) {
+    std::vector<char*> argv = {const_cast<char*>(QT_SAVE_HAMMER), const_cast<char*>(folder.c_str()),
                                const_cast<char*>(config.c_str()), const_cast<char*>(seed.c_str()), nullptr};
     // Its standard output is a pipe: the kill is timed from the moment it is ready to save.
     int ready[2];
@@ -114,12 +109,32 @@ TEST_F(SaveFireTest, AWriterKilledAtAnyMomentLeavesTheLastWholeFileOrANewerOne) 
     const ssize_t got = ::read(ready[0], &byte, 1);
     ::close(ready[0]);
     ASSERT_EQ(got, 1) << "the hammer ended before it was ready";
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    std::this_thread::sleep_for(delay);
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the hammer stopped by itself (exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+  };
+
+  // The kills are spread over a few saves' time, measured on this disk now: a busy or slow disk
+  // makes each save (its fsyncs) take longer, and kills timed for a fast one would all land
+  // before the first save.
+  const fs::path probe = dir / "probe";
+  constexpr auto kProbeTime = std::chrono::milliseconds(400);
+  hammer(probe, "probe", kProbeTime);
+  const std::optional<std::vector<Level>> probed = IOHelper::GetData((probe / "GameData.sav").string());
+  const int probeSaves = probed ? std::max(1, deathSum(*probed)) : 1;
+  const long saveUs = std::chrono::duration_cast<std::chrono::microseconds>(kProbeTime).count() / probeSaves;
+  std::uniform_int_distribution<long> delayUs(0, std::max(5000L, 4 * saveUs));
+
+  constexpr int kKills = 500;
+  std::vector<Level> last;  // empty until the file first appears
+  int advanced = 0;
+  for (int i = 0; i < kKills; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    hammer(data, std::to_string(i), std::chrono::microseconds(delayUs(rng)));
+    if (HasFatalFailure()) return;
 
     if (!fs::exists(file)) {
       ASSERT_TRUE(last.empty()) << "the save file vanished";
@@ -147,7 +162,7 @@ TEST_F(SaveFireTest, AWriterKilledAtAnyMomentLeavesTheLastWholeFileOrANewerOne) 
     EXPECT_FALSE(name.starts_with("GameData.sav.damaged-")) << "the hammer found a damaged file: " << e.path();
     leftovers += name.starts_with(".GameData.sav.tmp-");
   }
-  std::cout << "[ figures  ] " << kKills << " kills, " << advanced << " of them after new progress, " << deathSum(last)
+  std::cout << "[ figures  ] one save " << saveUs << " us; " << kKills << " kills, " << advanced << " of them after new progress, " << deathSum(last)
             << " deaths saved, " << leftovers << " temporary files left\n";
 }
 
