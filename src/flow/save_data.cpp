@@ -1,6 +1,8 @@
 #include "flow/save_data.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/notices.h"
@@ -63,6 +65,7 @@ void SaveData::LoadGame() {
   if (std::optional<std::vector<Level>> loaded = IOHelper::GetData(filename, &why)) {
     if (loaded->size() == static_cast<size_t>(kLevels)) {
       levels = std::move(*loaded);
+      KeepInRange();
       return;
     }
     why = "it holds " + std::to_string(loaded->size()) + " level records instead of 90";
@@ -79,6 +82,27 @@ void SaveData::LoadGame() {
                      " and started with fresh progress");
   engine::Notices::post({"save-damaged", "UI_NOTICE_SAVE_DAMAGED", {aside->string()}});
   IOHelper::SetData(filename, levels);
+}
+
+void SaveData::KeepInRange() {
+  // Clamping keeps every completed level completed; taking the file as damaged would start the
+  // player over for one edited number.
+  int changed = 0;
+  std::string first;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    Level& l = levels[i];
+    const Level before = l;
+    l.star = std::clamp(l.star, 0, kMaxStar);
+    l.death = std::max(l.death, 0);
+    if (l == before) continue;
+    if (changed++ == 0)
+      first = "record " + std::to_string(i) + " (star " + std::to_string(before.star) + ", death " +
+              std::to_string(before.death) + ")";
+  }
+  if (changed > 0)
+    engine::Log::warning("save file " + filename + ": " + std::to_string(changed) +
+                         " level records held impossible numbers, the first " + first +
+                         "; stars are kept within 0 to 4 and deaths at 0 or more");
 }
 
 bool SaveData::SaveGame() { return IOHelper::SetData(filename, levels); }
@@ -104,16 +128,21 @@ int SaveData::GetWorldStars(int index) {
   if (index < 0 || index >= kWorlds) return 0;
   int stars = 0;
   for (int i = index * kLevelsPerWorld; i < (index + 1) * kLevelsPerWorld && i < static_cast<int>(levels.size()); ++i)
-    if (levels[i].star > 0) stars += levels[i].star - 1;
+    if (levels[i].star > 0) stars += std::min(levels[i].star, kMaxStar) - 1;
   return stars;
 }
 
+namespace {
+// Sums in 64 bits and stops at the largest int: a record may hold up to that many deaths.
+int saturated(int64_t sum) { return static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max())); }
+}  // namespace
+
 int SaveData::GetWorldDeaths(int index) {
   if (index < 0 || index >= kWorlds) return 0;
-  int deaths = 0;
+  int64_t deaths = 0;
   for (int i = index * kLevelsPerWorld; i < (index + 1) * kLevelsPerWorld && i < static_cast<int>(levels.size()); ++i)
-    deaths += levels[i].death;
-  return deaths;
+    deaths += std::max(levels[i].death, 0);
+  return saturated(deaths);
 }
 
 int SaveData::GetAllStars() {
@@ -123,9 +152,9 @@ int SaveData::GetAllStars() {
 }
 
 int SaveData::GetAllDeaths() {
-  int deaths = 0;
+  int64_t deaths = 0;
   for (int w = 0; w < kWorlds; ++w) deaths += GetWorldDeaths(w);
-  return deaths;
+  return saturated(deaths);
 }
 
 }  // namespace game

@@ -21,6 +21,8 @@ public:
   static constexpr int kWorlds = layout::kWorldCount;
   static constexpr int kLevelsPerWorld = layout::kLevelsPerWorld;
   static constexpr int kLevels = layout::kLevelCount;
+  /// The highest `star` a record can hold: completed with all three stars.
+  static constexpr int kMaxStar = 4;
 
   std::vector<Level> levels;
   /// Index (0 to 89) of the record whose `select` is true, as last set in memory.
@@ -42,6 +44,9 @@ public:
   /// file. A file that cannot be read, or does not hold exactly 90 records, is kept aside under
   /// a new name (logged) and the fresh list is written in its place.
   void LoadGame();
+  /// Brings numbers that no play can make into range (logged): `star` into 0 to 4, `death` to
+  /// 0 or more. The file itself changes at the next save.
+  void KeepInRange();
   /// Rewrites the save file; false (logged) when it could not be written.
   bool SaveGame();
   /// World (0 to 5) of the first selected record, which also becomes `selectLevel`; 0 when none.
@@ -52,7 +57,7 @@ public:
   int GetCompleteLevel();
   /// Stars collected in world `index` (0 to 5); 0 for another index.
   int GetWorldStars(int index);
-  /// Deaths in world `index` (0 to 5); 0 for another index.
+  /// Deaths in world `index` (0 to 5); 0 for another index. Totals stop at the largest int.
   int GetWorldDeaths(int index);
   int GetAllStars();
   int GetAllDeaths();

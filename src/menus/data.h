@@ -11,10 +11,11 @@ public:
   static inline const std::string path_sound = "Sounds/";
   static inline const std::string path_music = "Musics/";
 
-  /// The effects volume (0 to 1) under "VolumeEffect" in the settings; 1.0 when none is stored.
+  /// The effects volume under "VolumeEffect" in the settings, brought into 0 to 1 when read and
+  /// when stored; 1.0 when none is stored.
   static float VolumeEffect();
   static void VolumeEffect(float value);
-  /// The music volume (0 to 1) under "VolumeMusic" in the settings; 0.8 when none is stored.
+  /// The music volume under "VolumeMusic" in the settings, likewise in 0 to 1; 0.8 when none is stored.
   static float VolumeMusic();
   static void VolumeMusic(float value);
 };

@@ -68,7 +68,10 @@ void registerMenusTypes() {
   r.add<UIMenu>("UIMenu")
       .op("StartButton", &UIMenu::StartButton)
       .op("CreditsButton", &UIMenu::CreditsButton)
-      .op("LanguageButton", &UIMenu::LanguageButton);
+      .op("LanguageButton", &UIMenu::LanguageButton)
+      .op("QuitButton", &UIMenu::QuitButton)
+      .op("Click_QuitConfirm", &UIMenu::Click_QuitConfirm)
+      .op("Click_QuitCancel", &UIMenu::Click_QuitCancel);
   // Language menu
   r.add<UILanguage>("UILanguage").op("BackButton", &UILanguage::BackButton);
   r.add<Language>("Language");

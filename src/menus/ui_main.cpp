@@ -29,7 +29,10 @@ void UIMain::SwitchPanel(engine::CanvasGroup* leaving, engine::CanvasGroup* arri
     to->alpha = 0.0f;
     to->object().setActive(true);
     engine::UiTweens::fade(*to, 1.0f, kSwitchTime);
+    // The arriving panel takes the pointer and the keys at once (a panel authored hidden has
+    // blocksRaycasts off, and the focus serves only panels that take the pointer).
     to->interactable = true;
+    to->blocksRaycasts = true;
   });
 }
 

@@ -2,7 +2,7 @@
 // The agreement panel of the menu scene and its disagree panel: agree hands over to the main
 // menu, disagree to the disagree panel, which quits or goes back to the agreement. Each switch
 // makes the leaving panel non-interactive at once, fades it out over 0.5 s, then fades the
-// arriving panel in over 0.5 s (accepting input at once).
+// arriving panel in over 0.5 s (taking the pointer and the keys at once).
 #include "engine/core/world.h"
 #include "levels/scene_layout.h"
 

@@ -1,16 +1,21 @@
 #include "menus/ui_menu.h"
 
+#include "engine/core/object.h"
 #include "engine/core/time.h"
+#include "engine/platform/device_services.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
+#include "engine/ui/canvas.h"
 #include "menus/panel_fade.h"
+#include "menus/ui_main.h"
 
 namespace game {
 
 void UIMenu::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "title", title);
+  engine::field(v, "quitPanel", quitPanel);
   engine::field(v, "showWorld", showWorld);
   engine::field(v, "showLanguage", showLanguage);
   engine::field(v, "showCredits", showCredits);
@@ -44,5 +49,11 @@ void UIMenu::StartButton() { showWorld = true; }
 void UIMenu::CreditsButton() { showCredits = true; }
 
 void UIMenu::LanguageButton() { showLanguage = true; }
+
+void UIMenu::QuitButton() { UIMain::SwitchPanel(getComponent<engine::CanvasGroup>(), quitPanel.get()); }
+
+void UIMenu::Click_QuitConfirm() { engine::DeviceServices::current().requestQuit(); }
+
+void UIMenu::Click_QuitCancel() { UIMain::SwitchPanel(quitPanel.get(), getComponent<engine::CanvasGroup>()); }
 
 }  // namespace game

@@ -1,10 +1,12 @@
 #pragma once
 // The main menu panel (tagged "UIMenu"): its title rises into place while it fades in each time
 // the panel is activated, and its buttons hand over to the credits, language and world
-// selection panels by the panel cross-fade.
+// selection panels by the panel cross-fade. Its Quit button (and Escape, which presses it) switch
+// to the quit question, whose Quit ends the program and whose Cancel comes back here.
 #include "engine/core/world.h"
 
 namespace engine {
+class CanvasGroup;
 class Text;
 }
 
@@ -18,6 +20,8 @@ public:
   static constexpr float kTitleTime = 1.0f;
 
   engine::Ref<engine::Text> title;
+  /// The quit question's panel.
+  engine::Ref<engine::CanvasGroup> quitPanel;
   bool showWorld = false;
   bool showLanguage = false;
   bool showCredits = false;
@@ -29,6 +33,10 @@ public:
   void StartButton();
   void CreditsButton();
   void LanguageButton();
+  void QuitButton();
+  /// Quits the program.
+  void Click_QuitConfirm();
+  void Click_QuitCancel();
 
 protected:
   void onEnable() override;

@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/platform/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "menus/data.h"
@@ -71,6 +72,7 @@ void UIOptions::start() {
 }
 
 void UIOptions::Refresh() {
+  shownSettings_ = engine::Settings::changeCount();
   setText(effectValue, percent(Data::VolumeEffect()));
   setText(musicValue, percent(Data::VolumeMusic()));
   setLocalized(fullscreenValue, DesktopLink::fullscreen() ? "UI_MENU_ON" : "UI_MENU_OFF");
@@ -145,6 +147,8 @@ void UIOptions::BackButton() {
 void UIOptions::onDisable() { endCapture(); }
 
 void UIOptions::update() {
+  // A setting changed elsewhere (F11 in the window, the other options panel) shows here too.
+  if (engine::Settings::changeCount() != shownSettings_) Refresh();
   engine::CanvasGroup* own = getComponent<engine::CanvasGroup>();
   if (capturing >= 0) {
     if (!own || !own->interactable) {

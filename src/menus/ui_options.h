@@ -62,6 +62,7 @@ private:
   void setMusic(float v);
   void endCapture();
   int64_t captureFrame_ = 0;
+  uint64_t shownSettings_ = 0;  // Settings::changeCount() when the texts were last set
 };
 
 /// Opens the options panel from the panel it sits on (a desktop addition).

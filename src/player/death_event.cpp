@@ -1,5 +1,7 @@
 #include "player/death_event.h"
 
+
+#include <limits>
 #include <string>
 
 #include "elements/level_record.h"
@@ -87,7 +89,8 @@ void DeathEvent::Death() {
   // Only level scenes have a record to count the death in.
   Level* record = currentLevelRecord(save.get(), "death");
   if (!record) return;
-  record->death += 1;
+  // A count already at the largest int stays there rather than wrapping to a negative one.
+  if (record->death < std::numeric_limits<int>::max()) record->death += 1;
   writeSaveFile(*save);
 }
 

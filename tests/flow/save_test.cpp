@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -186,6 +187,28 @@ TEST_F(SaveTest, QueriesCountStarsDeathsAndTheSelectedAndFurthestLevels) {
   }
   EXPECT_EQ(save.GetWorldStars(6), 0);
   EXPECT_EQ(save.GetWorldDeaths(-1), 0);
+}
+
+TEST_F(SaveTest, ImpossibleNumbersInTheFileAreKeptInRangeWithTheProgressAndTotalsDoNotWrap) {
+  run();
+  std::vector<Level> levels(90);
+  for (int i = 0; i < 15; ++i) levels[i].star = 10;  // world 1: "135 / 45" before
+  levels[15] = Level{-2, 2147483647, false};
+  levels[16] = Level{2, 2147483647, true};  // two maximal counts: a 32-bit sum wrapped to -2
+  levels[17].death = -100;
+  ASSERT_TRUE(game::IOHelper::SetData(saveFile().string(), levels));
+  LogCapture log;
+  SaveData& save = run();
+  EXPECT_TRUE(keptAside().empty()) << "clamping keeps the progress; the file is not taken as damaged";
+  EXPECT_EQ(save.GetWorldStars(0), 45);
+  EXPECT_EQ(save.levels[0].star, 4);
+  EXPECT_EQ(save.levels[15].star, 0);
+  EXPECT_EQ(save.levels[17].death, 0);
+  EXPECT_EQ(save.GetWorldDeaths(1), std::numeric_limits<int>::max());
+  EXPECT_EQ(save.GetAllDeaths(), std::numeric_limits<int>::max());
+  EXPECT_EQ(save.GetCompleteLevel(), 17) << "every completed level stays completed";
+  EXPECT_TRUE(log.contains("impossible numbers")) << log.text();
+  EXPECT_TRUE(log.contains(saveFile().string())) << log.text();
 }
 
 TEST_F(SaveTest, ProgressRoundTripsUnderItsKeyAndAnotherKeyKeepsTheFileAside) {

@@ -189,6 +189,15 @@ protected:
     return *o;
   }
   CanvasGroup& group(const std::string& path) { return *find(path).getComponent<CanvasGroup>(); }
+  // A mouse click at the centre of the object at `path`.
+  void click(const std::string& path) {
+    const auto corners = find(path).getComponent<RectTransform>()->screenCorners();
+    const Vec2 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+    input->setMouse(centre, true);
+    steps(1);
+    input->setMouse(centre, false);
+    steps(1);
+  }
   std::string label(const std::string& path) { return find(path).getComponent<Text>()->text; }
   game::FocusPanel* panelOnScreen() { return world->system<game::MenuFocus>().panelOnScreen(); }
   std::string focused() {
@@ -467,19 +476,56 @@ TEST_F(MenusTest, APressOnTheAgreementLocksItAtOnceAndTheMenuRisesInHalfASecondL
   EXPECT_FLOAT_EQ(title.getComponent<RectTransform>()->anchoredPosition.y, game::UIMenu::kTitleStartY);
 }
 
-TEST_F(MenusTest, DisagreeingLeadsToQuittingOrBackToTheAgreement) {
+TEST_F(MenusTest, DisagreeingLeadsToQuittingOrBackToTheAgreementByPointerAndKeys) {
   openMenu(0);
   Object& agreement = find("Menu/Agreement");
-  agreement.sendMessage("Click_AgreementNo");
-  steps(61);
+  CanvasGroup& disagree = group("Menu/Disagree");
+  // By the pointer: Disagree, then Back on the disagree panel.
+  click("Menu/Agreement/Disagree");
+  stepUntil([&] { return disagree.alpha == 1; });
   EXPECT_FALSE(agreement.activeSelf());
-  EXPECT_FLOAT_EQ(group("Menu/Disagree").alpha, 1);
-  agreement.getComponent<game::UIMain>()->Click_DisagreePanelCancel();
-  steps(61);
-  EXPECT_TRUE(agreement.activeSelf());
+  EXPECT_TRUE(disagree.blocksRaycasts) << "the panel a switch shows takes the pointer";
+  EXPECT_EQ(focused(), "Menu/Disagree/Back") << "and the keys";
+  click("Menu/Disagree/Back");
+  stepUntil([&] { return agreement.activeSelf() && group("Menu/Agreement").alpha == 1; });
   EXPECT_FALSE(find("Menu/Disagree").activeSelf());
+  // By the keys: to Disagree, Enter; Escape goes back; again, then left to Quit and Enter.
+  EXPECT_EQ(focused(), "Menu/Agreement/Agree");
+  press(Key::Right);
+  press(Key::Return);
+  stepUntil([&] { return disagree.alpha == 1; });
+  press(Key::Escape);
+  stepUntil([&] { return group("Menu/Agreement").alpha == 1; });
+  EXPECT_TRUE(agreement.activeSelf());
   EXPECT_FALSE(DeviceServices::current().quitRequested());
-  agreement.getComponent<game::UIMain>()->Click_DisagreePanelConfirm();
+  press(Key::Return);
+  stepUntil([&] { return disagree.alpha == 1; });
+  press(Key::Left);
+  EXPECT_EQ(focused(), "Menu/Disagree/Quit");
+  press(Key::Return);
+  EXPECT_TRUE(DeviceServices::current().quitRequested());
+}
+
+TEST_F(MenusTest, EscapeOnTheMainMenuAsksWhetherToQuitAndItsQuitButtonAsksToo) {
+  openMenu(1);
+  CanvasGroup& main = group("Menu/MainMenu");
+  CanvasGroup& question = group("Menu/QuitConfirm");
+  press(Key::Escape);
+  stepUntil([&] { return question.alpha == 1; });
+  EXPECT_EQ(focused(), "Menu/QuitConfirm/Cancel") << "the safe answer is focused";
+  EXPECT_EQ(label("Menu/QuitConfirm/Text"), "Quit the game?");
+  press(Key::Escape);
+  stepUntil([&] { return main.alpha == 1 && main.interactable; });
+  EXPECT_FALSE(DeviceServices::current().quitRequested());
+  EXPECT_EQ(focused(), "Menu/MainMenu/Start");
+  click("Menu/MainMenu/Quit");
+  stepUntil([&] { return question.alpha == 1; });
+  click("Menu/QuitConfirm/Cancel");
+  stepUntil([&] { return main.alpha == 1 && main.interactable; });
+  EXPECT_FALSE(DeviceServices::current().quitRequested());
+  press(Key::Escape);
+  stepUntil([&] { return question.alpha == 1; });
+  click("Menu/QuitConfirm/Quit");
   EXPECT_TRUE(DeviceServices::current().quitRequested());
 }
 
@@ -754,6 +800,21 @@ TEST_F(MenusTest, OptionsApplyVolumesAtOnceAndKeepRebindableKeysInTheSettings) {
   ui->ToggleFullscreen();
   EXPECT_EQ(label("OptionsPanel/Window/Fullscreen/Label"), "On");
   EXPECT_EQ(game::DesktopLink::takeFullscreenRequest(), std::optional<bool>(true));
+  // F11 switches in the window and stores the mode as the front end does: the label follows.
+  Settings::shared().setInt(game::DesktopLink::kFullscreenKey, 1);
+  steps(1);
+  EXPECT_EQ(label("OptionsPanel/Window/Fullscreen/Label"), "On");
+  Settings::shared().setInt(game::DesktopLink::kFullscreenKey, 0);
+  steps(1);
+  EXPECT_EQ(label("OptionsPanel/Window/Fullscreen/Label"), "Off");
+  // Volumes out of 0 to 1 in a hand-edited settings file show and play as the nearest end.
+  std::ofstream(dir / "settings.json") << R"({"VolumeEffect": -3, "VolumeMusic": 55})";
+  Settings::resetShared();
+  steps(1);
+  EXPECT_EQ(label("OptionsPanel/Window/EffectsValue"), "0%");
+  EXPECT_EQ(label("OptionsPanel/Window/MusicValue"), "100%");
+  ui->EffectUp();
+  EXPECT_FLOAT_EQ(game::Data::VolumeEffect(), 0.1f);
 
   // Rebind Jump's first key by pressing its button with Enter, then J: the Enter that started
   // the capture is not taken as the key.

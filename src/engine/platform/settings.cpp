@@ -38,6 +38,11 @@ double asWrittenDouble(float value) {
   return d;
 }
 
+uint64_t& changes() {
+  static uint64_t count = 0;
+  return count;
+}
+
 std::unique_ptr<Settings>& sharedStore() {
   // Never destroyed at exit: every change is already on disk, and destructors of statics could
   // otherwise log through a log that is gone.
@@ -61,7 +66,12 @@ Settings& Settings::shared() {
   return *s;
 }
 
-void Settings::resetShared() { sharedStore().reset(); }
+void Settings::resetShared() {
+  sharedStore().reset();
+  ++changes();
+}
+
+uint64_t Settings::changeCount() { return changes(); }
 
 void Settings::load() {
   values_.clear();
@@ -176,6 +186,7 @@ void Settings::deleteKey(std::string_view key) {
   const auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
+  ++changes();
   dirty_ = true;
   save();
 }
@@ -194,6 +205,7 @@ void Settings::put(std::string_view key, json value) {
   } else {
     values_.emplace(std::string(key), std::move(value));
   }
+  ++changes();
   dirty_ = true;
   save();
 }

@@ -7,6 +7,7 @@
 // the next set, by `save` and when the store is destroyed. A damaged file (not JSON, not an
 // object, a value that is neither a number nor a string) yields an empty store, is kept aside
 // as "settings.json.damaged-<time>" and is reported once.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -29,6 +30,10 @@ public:
   /// Forgets the shared store (after the data folder changed, or in tests); the next `shared`
   /// loads it again from the file.
   static void resetShared();
+  /// Counts every change of a stored value in any store, and every reload of the shared one: a
+  /// panel that shows settings compares it with the count it last showed and refreshes when it
+  /// moved, whoever made the change (a menu, a key of the window, another panel).
+  static uint64_t changeCount();
 
   /// The int under `key`, or `fallback` when there is none or it is not a whole number in range.
   int getInt(std::string_view key, int fallback = 0) const;
