@@ -127,8 +127,11 @@ public:
       return a.depth > b.depth;
     });
     list_.world.reserve(quads_.size());
-    for (const WorldEntry& e : entries_)
+    for (const WorldEntry& e : entries_) {
+      if (e.sortingOrder <= kBackdropSortingOrder && list_.backdrop == static_cast<int>(list_.world.size()))
+        list_.backdrop += static_cast<int>(e.count);
       list_.world.insert(list_.world.end(), quads_.begin() + e.first, quads_.begin() + e.first + e.count);
+    }
   }
 
 private:
@@ -265,6 +268,7 @@ uint64_t DrawList::hash() const {
   h.value(height);
   h.value(clearColor);
   for (const DrawQuad& q : world) h.quad(q);
+  h.value(backdrop);
   h.value(lit);
   for (const DrawLight& l : lights) {
     h.value(l.center);

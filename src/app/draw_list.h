@@ -20,6 +20,10 @@ namespace app {
 constexpr float kPixelsPerUnit = 100.0f;
 /// How dark a level that uses lights is drawn: the alpha of the black laid over it.
 constexpr float kLitLevelDarkness = 0.6f;
+/// Sprites at this sorting order or below are the level's backdrop (its parallax layers): they
+/// are drawn as one picture composed of them, made again whenever one of them moves relative to
+/// the others, so they should stand still or move together.
+constexpr int kBackdropSortingOrder = -10;
 
 /// Pictures by name, as the builder needs them; the renderer's picture store implements it.
 class PictureCatalog {
@@ -74,6 +78,7 @@ struct DrawList {
   int height = 0;
   engine::Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
   std::vector<DrawQuad> world;  // back to front
+  int backdrop = 0;             // how many of the first world quads are the backdrop
   bool lit = false;             // the level uses lights: darkened, then the glows added
   std::vector<DrawLight> lights;
   std::vector<UiDraw> ui;  // back to front

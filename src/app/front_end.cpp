@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -198,6 +199,7 @@ private:
   void refreshSize();
   void drawIfChanged(bool force);
   void afterFirstFrame();
+  engine::Json frameTimes() const;
 
   const RunOptions& options_;
   Session& session_;
@@ -216,6 +218,10 @@ private:
   int64_t framesDrawn_ = 0;
   double firstFrameSeconds_ = -1, firstFrameMonotonic_ = 0, cpuAtFirstFrame_ = 0;
   Clock::time_point firstFrameAt_;
+  // What a player feels: the draw-and-present time of every drawn frame, and the steps whose
+  // frame reached the screen more than a 60 Hz frame after the step was due.
+  std::vector<float> drawMs_;
+  int64_t stepsMissed_ = 0;
 };
 
 bool Window::open() {
@@ -346,14 +352,25 @@ void Window::drawIfChanged(bool force) {
   const uint64_t hash = list.hash();
   if (!force && framesDrawn_ > 0 && hash == lastHash_) return;
   lastHash_ = hash;
+  const Clock::time_point drawStart = Clock::now();
   renderer_->draw(list);
   SDL_RenderPresent(sdlRenderer_);
+  drawMs_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - drawStart).count());
   if (++framesDrawn_ == 1) {
     firstFrameSeconds_ = secondsSinceProcessStart();
     firstFrameMonotonic_ = monotonicSeconds();
     cpuAtFirstFrame_ = cpuSeconds();
     firstFrameAt_ = Clock::now();
   }
+}
+
+engine::Json Window::frameTimes() const {
+  std::vector<float> ms = drawMs_;
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return static_cast<double>(ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]); };
+  engine::Json j = {{"stepsMissed60Hz", stepsMissed_}};
+  if (!ms.empty()) j["drawPresentMs"] = {{"median", at(0.5)}, {"p99", at(0.99)}, {"max", static_cast<double>(ms.back())}};
+  return j;
 }
 
 void Window::run() {
@@ -377,6 +394,7 @@ void Window::run() {
     if (audio_) audio_->pauseAll(false);
     const Clock::time_point now = Clock::now();
     int steps = 0;
+    Clock::time_point firstDue = next;
     while (running && now >= next && steps < kMaxCatchUpSteps) {
       const int64_t before = session_.frames();
       running = session_.step();
@@ -390,6 +408,12 @@ void Window::run() {
       drawIfChanged(exposed_);
       exposed_ = false;
     }
+    if (steps > 0 && pass > 0) {
+      // Step k of this pass was due at firstDue + k steps; its frame is on screen now.
+      const Clock::time_point shown = Clock::now();
+      for (int k = 0; k < steps; ++k)
+        if (shown - (firstDue + kStep * k) > kStep) ++stepsMissed_;
+    }
     if (audio_) audio_->update();
     if (!running) break;
     std::this_thread::sleep_until(next);
@@ -400,6 +424,7 @@ void Window::run() {
                      {"height", pixelH_},
                      {"framesDrawn", framesDrawn_},
                      {"peakMemoryMB", peakMemoryMB()}};
+  fe.update(frameTimes());
   if (framesDrawn_ > 0) {
     const double wall = std::chrono::duration<double>(Clock::now() - firstFrameAt_).count();
     fe["firstFrameSeconds"] = firstFrameSeconds_;

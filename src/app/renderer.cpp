@@ -30,7 +30,12 @@ constexpr int64_t kRasterKeepFrames = 600;
 constexpr int kRasterStep = 16;
 constexpr int kRasterMax = 4096;
 constexpr size_t kRastersPerPicture = 4;
+constexpr float kRasterGrowth = 1.25f;
 constexpr int kGlowSize = 128;
+// A backdrop larger than this on either side is drawn layer by layer.
+constexpr int kBackdropMax = 8192;
+// Backdrop layers rasterised at once: each is about as large as the backdrop itself.
+constexpr size_t kBackdropLayersAtOnce = 2;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -94,6 +99,14 @@ Vec2 svgSize(const std::string& text) {
   return Vec2(0.0f);
 }
 
+// An SVG rasterised at w × h, or null.
+SDL_Surface* rasterise(const std::string& svg, int w, int h) {
+  SDL_RWops* ops = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = ops ? toArgb(IMG_LoadSizedSVG_RW(ops, w, h)) : nullptr;
+  if (ops) SDL_RWclose(ops);
+  return s;
+}
+
 int rasterSize(float want) {
   const int steps = static_cast<int>(std::ceil(std::max(want, 1.0f) / kRasterStep));
   return std::min(kRasterMax, steps * kRasterStep);
@@ -155,6 +168,7 @@ Renderer::Renderer(SDL_Renderer* renderer, bool software) : renderer_(renderer),
 }
 
 Renderer::~Renderer() {
+  freeBackdrop();
   for (auto& [k, c] : copies_) SDL_DestroyTexture(c.texture);
   for (Picture& p : pictures_) {
     SDL_FreeSurface(p.surface);
@@ -237,16 +251,41 @@ Vec2 Renderer::size(int picture) const {
   return picture >= 0 && picture < static_cast<int>(pictures_.size()) ? pictures_[picture].size : Vec2(0.0f);
 }
 
-Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
-  const int rw = rasterSize(static_cast<float>(w)), rh = rasterSize(static_cast<float>(h));
-  for (Raster& r : p.rasters)
-    if (r.w == rw && r.h == rh) {
-      r.lastUsed = frame_;
-      return &r;
+bool Renderer::steadySize(Picture& p, int rw, int rh) {
+  std::erase_if(p.asked, [&](const Asked& a) { return a.last < frame_ - 1; });
+  for (Asked& a : p.asked)
+    if (a.w == rw && a.h == rh) {
+      a.last = frame_;
+      return a.since < frame_;
     }
-  SDL_RWops* ops = SDL_RWFromConstMem(p.svgText.data(), static_cast<int>(p.svgText.size()));
-  SDL_Surface* s = ops ? toArgb(IMG_LoadSizedSVG_RW(ops, rw, rh)) : nullptr;
-  if (ops) SDL_RWclose(ops);
+  p.asked.push_back({rw, rh, frame_, frame_});
+  return false;
+}
+
+Renderer::Raster* Renderer::usableRaster(Picture& p, int rw, int rh) {
+  Raster* larger = nullptr;
+  for (Raster& r : p.rasters) {
+    if (r.w == rw && r.h == rh) return &r;
+    if (r.w >= rw && r.h >= rh && r.w <= 2 * rw && r.h <= 2 * rh && (!larger || r.w * r.h < larger->w * larger->h)) larger = &r;
+  }
+  // While the size keeps changing (a scale animation) the picture is drawn scaled down from a
+  // larger raster; a size drawn two frames running gets a raster of its own.
+  return larger && !steadySize(p, rw, rh) ? larger : nullptr;
+}
+
+Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
+  int rw = rasterSize(static_cast<float>(w)), rh = rasterSize(static_cast<float>(h));
+  if (Raster* r = usableRaster(p, rw, rh)) {
+    r->lastUsed = frame_;
+    return r;
+  }
+  if (!p.rasters.empty() && !steadySize(p, rw, rh)) {
+    // Another size while the picture is drawn at others: made with room to grow, so that the
+    // next frames of a growing animation draw from it too.
+    rw = rasterSize(w * kRasterGrowth);
+    rh = rasterSize(h * kRasterGrowth);
+  }
+  SDL_Surface* s = rasterise(p.svgText, rw, rh);
   if (!s) {
     engine::Log::once(engine::Log::Level::Warning, p.file.string() + ": cannot be rasterised (" + IMG_GetError() + "); it is not drawn");
     return nullptr;
@@ -329,7 +368,7 @@ void Renderer::setTint(SDL_Texture* t, const DrawQuad& q, bool opaque) {
   SDL_SetTextureBlendMode(t, blend);
 }
 
-void Renderer::rasterAhead(const DrawList& list) {
+void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
   struct Job {
     int picture, w, h;
     SDL_Surface* surface = nullptr;
@@ -337,20 +376,19 @@ void Renderer::rasterAhead(const DrawList& list) {
   std::vector<Job> jobs;
   auto want = [&](const DrawQuad& q) {
     if (q.color.w <= 0 || q.picture < 0 || q.picture >= static_cast<int>(pictures_.size())) return;
-    const Picture& pic = pictures_[q.picture];
+    Picture& pic = pictures_[q.picture];
     if (!pic.svg) return;
     int drawnW = 0, drawnH = 0;
     drawnSize(placeQuad(q), q, drawnW, drawnH);
     if (drawnW <= 0 || drawnH <= 0) return;
     const Vec2 size = svgWantedSize(q, drawnW, drawnH);
     const int rw = rasterSize(size.x), rh = rasterSize(size.y);
-    for (const Raster& r : pic.rasters)
-      if (r.w == rw && r.h == rh) return;
+    if (usableRaster(pic, rw, rh)) return;
     for (const Job& j : jobs)
       if (j.picture == q.picture && j.w == rw && j.h == rh) return;
     jobs.push_back({q.picture, rw, rh});
   };
-  for (const DrawQuad& q : list.world) want(q);
+  for (size_t i = firstWorld; i < list.world.size(); ++i) want(list.world[i]);
   for (const UiDraw& u : list.ui)
     if (u.text < 0) want(u.quad);
   // A single new raster is made where the frame draws it.
@@ -359,10 +397,7 @@ void Renderer::rasterAhead(const DrawList& list) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < jobs.size();) {
-      const std::string& svg = pictures_[jobs[i].picture].svgText;
-      SDL_RWops* ops = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-      jobs[i].surface = ops ? toArgb(IMG_LoadSizedSVG_RW(ops, jobs[i].w, jobs[i].h)) : nullptr;
-      if (ops) SDL_RWclose(ops);
+      jobs[i].surface = rasterise(pictures_[jobs[i].picture].svgText, jobs[i].w, jobs[i].h);
     }
   };
   const size_t threads = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
@@ -381,15 +416,23 @@ void Renderer::rasterAhead(const DrawList& list) {
 
 void Renderer::draw(const DrawList& list) {
   stats_ = Stats{};
-  // The pictures this frame needs at new sizes are rasterised at once, side by side.
-  rasterAhead(list);
   // A lit level is drawn darker: every colour of it scaled down, the background's too, which
   // gives the picture of a black veil laid over it without a pass over every pixel.
   const float keep = list.lit ? 1.0f - kLitLevelDarkness : 1.0f;
-  const Color clear = list.clearColor * keep;
-  SDL_SetRenderDrawColor(renderer_, channel(clear.x), channel(clear.y), channel(clear.z), 255);
-  SDL_RenderClear(renderer_);
-  for (const DrawQuad& q : list.world) {
+  BackdropPlan plan;
+  const bool planned = planBackdrop(list, keep, plan);
+  // The pictures this frame needs at new sizes are rasterised at once, side by side (the
+  // backdrop's layers where it is composed).
+  rasterAhead(list, planned ? static_cast<size_t>(list.backdrop) : 0);
+  const bool backdrop = planned && readyBackdrop(plan);
+  if (!backdrop || !plan.coversScreen) {
+    const Color clear = list.clearColor * keep;
+    SDL_SetRenderDrawColor(renderer_, channel(clear.x), channel(clear.y), channel(clear.z), 255);
+    SDL_RenderClear(renderer_);
+  }
+  if (backdrop) drawBackdrop(plan);
+  for (size_t i = backdrop ? static_cast<size_t>(list.backdrop) : 0; i < list.world.size(); ++i) {
+    const DrawQuad& q = list.world[i];
     if (keep == 1.0f) {
       drawQuad(q);
       continue;
@@ -417,6 +460,125 @@ void Renderer::draw(const DrawList& list) {
       drawQuad(u.quad);
   }
   endFrame();
+}
+
+void Renderer::freeBackdrop() {
+  if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
+  backdrop_ = Backdrop{};
+}
+
+bool Renderer::readyBackdrop(const BackdropPlan& plan) {
+  // The software renderer copies the picture as it lies on the screen; the accelerated one
+  // draws it turned.
+  const bool turned = software_ && (backdrop_.right != plan.right || backdrop_.down != plan.down);
+  if ((!backdrop_.texture || !(backdrop_.layout == plan.layout) || turned) && !composeBackdrop(plan)) return false;
+  backdrop_.lastUsed = frame_;
+  return true;
+}
+
+bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
+  // Each layer's runs at the size it is drawn. The missing ones come from rasters made a few
+  // at a time on worker threads (each is about as large as the whole backdrop), let go at once.
+  std::vector<size_t> missing;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const Picture& p = pictures_[layers[i].picture];
+    if ((p.runs.w != layers[i].w || p.runs.h != layers[i].h) &&
+        std::none_of(missing.begin(), missing.end(), [&](size_t m) { return layers[m].picture == layers[i].picture; }))
+      missing.push_back(i);
+  }
+  const size_t atOnce = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kBackdropLayersAtOnce);
+  for (size_t first = 0; first < missing.size(); first += atOnce) {
+    const size_t last = std::min(missing.size(), first + atOnce);
+    std::vector<PixelRuns> made(last - first);
+    auto make = [&](size_t k) {
+      const BackdropLayer& l = layers[missing[first + k]];
+      const Picture& p = pictures_[l.picture];
+      SDL_Surface* src = p.svg ? rasterise(p.svgText, std::min(l.w, kRasterMax), std::min(l.h, kRasterMax)) : p.surface;
+      SDL_Surface* sized = src;
+      if (src && (src->w != l.w || src->h != l.h)) {
+        sized = SDL_CreateRGBSurfaceWithFormat(0, l.w, l.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (sized) SDL_SoftStretchLinear(src, nullptr, sized, nullptr);
+      }
+      if (sized) made[k] = PixelRuns::encode(static_cast<const uint32_t*>(sized->pixels), sized->pitch / 4, l.w, l.h);
+      if (sized != src) SDL_FreeSurface(sized);
+      if (src != p.surface) SDL_FreeSurface(src);
+    };
+    std::vector<std::thread> workers;
+    for (size_t k = 1; k < made.size(); ++k) workers.emplace_back(make, k);
+    make(0);
+    for (std::thread& t : workers) t.join();
+    for (size_t k = 0; k < made.size(); ++k) {
+      Picture& p = pictures_[layers[missing[first + k]].picture];
+      if (made[k].w == 0) {
+        engine::Log::once(engine::Log::Level::Warning, p.file.string() + ": cannot be rasterised (" + IMG_GetError() + "); it is not drawn");
+        return false;
+      }
+      p.runs = std::move(made[k]);
+      // What is drawn from the picture now exists: none of its rasters is kept.
+      for (Raster& r : p.rasters) {
+        SDL_FreeSurface(r.surface);
+        SDL_DestroyTexture(r.texture);
+      }
+      p.rasters.clear();
+    }
+  }
+  return true;
+}
+
+bool Renderer::composeBackdrop(const BackdropPlan& plan) {
+  const BackdropLayout& layout = plan.layout;
+  freeBackdrop();
+  if (layout.w <= 0 || layout.h <= 0 || layout.w > kBackdropMax || layout.h > kBackdropMax || !layerRuns(layout.layers)) return false;
+  std::vector<const PixelRuns*> runs;
+  for (const BackdropLayer& l : layout.layers) runs.push_back(&pictures_[l.picture].runs);
+  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const bool upright = plan.right == Vec2(1, 0) && plan.down == Vec2(0, 1);
+  // The software renderer's texture holds its own pixels: an upright picture is composed
+  // straight into it, a turned one composed and then turned into it. The accelerated renderer
+  // takes a copy of the picture in its own frame and turns it as it draws.
+  const PixelTurn to(layout.w, layout.h, software_ ? plan.right : Vec2(1, 0), software_ ? plan.down : Vec2(0, 1));
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                           to.bufferW, to.bufferH);
+  if (!texture) return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (software_ && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    return false;
+  }
+  if (software_ && upright) {
+    composeBackdropPixels(layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, threads);
+  } else {
+    std::vector<uint32_t> picture(static_cast<size_t>(layout.w) * layout.h);
+    composeBackdropPixels(layout, runs, picture.data(), layout.w, threads);
+    if (software_)
+      turnPixels(picture.data(), layout.w, PixelTurn(layout.w, layout.h, Vec2(1, 0), Vec2(0, 1)), static_cast<uint32_t*>(pixels), pitch / 4, to,
+                 layout.w, layout.h, threads);
+    else
+      SDL_UpdateTexture(texture, nullptr, picture.data(), layout.w * 4);
+  }
+  if (software_) SDL_UnlockTexture(texture);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  backdrop_.layout = layout;
+  backdrop_.texture = texture;
+  backdrop_.right = software_ ? plan.right : Vec2(1, 0);
+  backdrop_.down = software_ ? plan.down : Vec2(0, 1);
+  backdrop_.lastUsed = frame_;
+  ++stats_.backdropsComposed;
+  return true;
+}
+
+void Renderer::drawBackdrop(const BackdropPlan& plan) {
+  if (!software_) {
+    DrawQuad q;
+    q.corners = plan.corners;
+    drawTriangles(backdrop_.texture, backdrop_.layout.w, backdrop_.layout.h, nullptr, q);
+    return;
+  }
+  const SDL_Rect d{plan.x, plan.y, plan.w, plan.h};
+  SDL_RenderCopy(renderer_, backdrop_.texture, nullptr, &d);
+  ++stats_.copies;
 }
 
 void Renderer::drawQuad(const DrawQuad& q) {
@@ -552,17 +714,10 @@ SDL_Surface* Renderer::prepare(const Source& src, const QuadPlacement& p, uint32
     SDL_FreeSurface(scaled);
     return nullptr;
   }
-  // Picture pixel (ix, iy) lands at origin + ix * right + iy * down.
-  const int rx = static_cast<int>(p.right.x), ry = static_cast<int>(p.right.y);
-  const int dx = static_cast<int>(p.down.x), dy = static_cast<int>(p.down.y);
-  const int ox = (rx < 0 || dx < 0) ? p.w - 1 : 0, oy = (ry < 0 || dy < 0) ? p.h - 1 : 0;
   SDL_LockSurface(scaled);
   SDL_LockSurface(turned);
-  const int spitch = scaled->pitch / 4, dpitch = turned->pitch / 4;
-  const auto* sp = static_cast<const uint32_t*>(scaled->pixels);
-  auto* dp = static_cast<uint32_t*>(turned->pixels);
-  for (int iy = 0; iy < ih; ++iy)
-    for (int ix = 0; ix < iw; ++ix) dp[(oy + ix * ry + iy * dy) * dpitch + (ox + ix * rx + iy * dx)] = sp[iy * spitch + ix];
+  turnPixels(static_cast<const uint32_t*>(scaled->pixels), scaled->pitch / 4, PixelTurn(iw, ih, Vec2(1, 0), Vec2(0, 1)),
+             static_cast<uint32_t*>(turned->pixels), turned->pitch / 4, PixelTurn(iw, ih, p.right, p.down), iw, ih, 1);
   SDL_UnlockSurface(turned);
   SDL_UnlockSurface(scaled);
   SDL_FreeSurface(scaled);
@@ -685,7 +840,9 @@ void Renderer::endFrame() {
       return true;
     });
   }
+  if (backdrop_.texture && backdrop_.lastUsed < frame_ - kTextureKeepFrames) freeBackdrop();
   stats_.preparedBytes = copyBytes_;
+  stats_.backdropBytes = backdrop_.texture ? static_cast<size_t>(backdrop_.layout.w) * backdrop_.layout.h * 4 : 0;
   text_.endFrame();
 }
 

@@ -9,6 +9,10 @@
 // is drawn, and copied pixel for pixel. A quad whose size changes from frame to frame (a scale
 // animation) is drawn by SDL's own turned copy instead, and only a quad at another angle is
 // drawn as triangles.
+//
+// The level's backdrop (backdrop.h) is composed into one opaque picture and drawn as one quad,
+// on both renderers; the software one composes it turned as the screen shows it, so that it is
+// a plain copy.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/backdrop.h"
 #include "app/draw_list.h"
 #include "app/text.h"
 
@@ -48,6 +53,8 @@ public:
     int triangles = 0; // quads drawn as two triangles
     int fills = 0;     // plain rectangles
     size_t preparedBytes = 0;  // held by the prepared pictures
+    int backdropsComposed = 0;  // backdrop pictures composed from their layers this frame
+    size_t backdropBytes = 0;   // held by the backdrop picture
   };
   const Stats& stats() const { return stats_; }
 
@@ -57,6 +64,10 @@ private:
     SDL_Surface* surface = nullptr;
     SDL_Texture* texture = nullptr;
     int64_t lastUsed = 0;
+  };
+  struct Asked {
+    int w, h;
+    int64_t since, last;  // the frames it was first and last asked for, without a break
   };
   struct Picture {
     std::string name;
@@ -69,6 +80,8 @@ private:
     int64_t textureUsed = 0;
     std::string svgText;
     std::vector<Raster> rasters;  // an SVG at the sizes it is drawn
+    PixelRuns runs;               // as a backdrop layer: its pixels at the size it is drawn
+    std::vector<Asked> asked;     // the raster sizes asked for in the last two frames
   };
   // Where a quad's pixels come from.
   struct Source {
@@ -99,9 +112,19 @@ private:
   bool loadPicture(Picture& p);
   Source source(int picture, const DrawQuad& q, int drawnW, int drawnH);
   Raster* raster(Picture& p, int w, int h);
+  /// A raster of `p` to draw it at rw × rh (rounded sizes) from: that size, or a larger one
+  /// while the size keeps changing; null when one is to be made.
+  Raster* usableRaster(Picture& p, int rw, int rh);
+  /// Whether `p` was asked for at rw × rh in the frame before this one too (noted for the next).
+  bool steadySize(Picture& p, int rw, int rh);
   /// Keeps a new raster of `p` (the least recently used one makes room when there are too many).
   Raster& keepRaster(Picture& p, int w, int h, SDL_Surface* s);
-  void rasterAhead(const DrawList& list);
+  void rasterAhead(const DrawList& list, size_t firstWorld);
+  bool readyBackdrop(const BackdropPlan& plan);
+  void drawBackdrop(const BackdropPlan& plan);
+  bool composeBackdrop(const BackdropPlan& plan);
+  bool layerRuns(const std::vector<BackdropLayer>& layers);
+  void freeBackdrop();
   SDL_Texture* textureOf(Picture& p);
   SDL_Texture* linearTexture(SDL_Surface* s);
   void drawQuad(const DrawQuad& q);
@@ -121,6 +144,15 @@ private:
   std::vector<Picture> pictures_;
   std::unordered_map<std::string, int> byName_;
   int glow_ = -1;
+  // The backdrop picture: what it shows, and how its pixels lie (the software renderer's copy
+  // is turned as the screen shows it; the accelerated one's stays in its own frame).
+  struct Backdrop {
+    BackdropLayout layout;
+    SDL_Texture* texture = nullptr;
+    engine::Vec2 right{1.0f, 0.0f}, down{0.0f, 1.0f};
+    int64_t lastUsed = 0;
+  };
+  Backdrop backdrop_;
   std::unordered_map<CopyKey, Copy, CopyKeyHash> copies_;
   std::unordered_map<CopyKey, int64_t, CopyKeyHash> seen_;  // asked for, not yet prepared
   size_t copyBytes_ = 0;

@@ -1,0 +1,139 @@
+// Frames of the shipped game's levels, drawn offscreen at 1280 x 720 by the software renderer:
+// a level of every world with its art scene, upright, turned a quarter, dark (world 6), during
+// turns and during a death with the "Level failed" panel that follows. The game runs as the
+// program runs it (a session with its input script); a step between frames moves what moves
+// (the grass, the parallax), and only the drawing is timed: draw list, drawing and present.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "app/draw_list.h"
+#include "app/renderer.h"
+#include "app/runner.h"
+#include "levels/level_run.h"
+#include "menus/singleton.h"
+#include "menus/sound_manager.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+class PlayedLevel {
+public:
+  PlayedLevel(int level, const std::string& script) {
+    dir_ = fs::temp_directory_path() / ("qt-level-frame-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const fs::path file = dir_ / "input.txt";
+    std::ofstream(file) << script << "\nwait 100000\n";
+    app::RunOptions o;
+    o.headless = true;
+    o.level = level;
+    o.input = file.string();
+    o.dataDir = (dir_ / "data").string();
+    o.content = QT_CONTENT_DIR;
+    // A fresh program's state for each run in this process.
+    game::resetProgramState();
+    game::Singleton<game::SoundManager>::resetForNewWorld();
+    int code = 0;
+    session_ = app::Session::start(o, nullptr, code);
+    if (session_) session_->setScreenSize(kWidth, kHeight);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    renderer_ = std::make_unique<app::Renderer>(sdl_, true);
+  }
+  ~PlayedLevel() {
+    renderer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surface_);
+    session_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool ok() const { return session_ != nullptr; }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) session_->step();
+  }
+  /// Draws the frame as the window does; its time in seconds.
+  double draw() {
+    const Clock::time_point start = Clock::now();
+    renderer_->draw(app::buildDrawList(*renderer_, kWidth, kHeight));
+    SDL_RenderPresent(sdl_);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+
+private:
+  fs::path dir_;
+  std::unique_ptr<app::Session> session_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<app::Renderer> renderer_;
+};
+
+// Frames of `level` after `settle` steps of `script`, one step between frames. The time is
+// each frame's; the counters give the 99th percentile and the slowest frame in milliseconds.
+void levelFrames(benchmark::State& state, int level, const std::string& script, int settle) {
+  PlayedLevel run(level, script);
+  if (!run.ok()) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+  run.steps(settle);
+  run.draw();  // the level's first frame: what it prepares is in the first-frame rows
+  std::vector<double> ms;
+  for (auto _ : state) {
+    run.steps(1);
+    const double t = run.draw();
+    state.SetIterationTime(t);
+    ms.push_back(t * 1e3);
+  }
+  std::sort(ms.begin(), ms.end());
+  if (ms.empty()) return;
+  state.counters["p99Ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["maxMs"] = ms.back();
+}
+
+// Level numbers: 15 a world; world 6 is the night.
+void BM_LevelFrame(benchmark::State& state) { levelFrames(state, static_cast<int>(state.range(0)), "", 60); }
+BENCHMARK(BM_LevelFrame)->Arg(1)->Arg(20)->Arg(35)->Arg(50)->Arg(65)->Arg(80)->Arg(86)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LevelFrameTurned(benchmark::State& state) { levelFrames(state, static_cast<int>(state.range(0)), "@5 tilt right", 60); }
+BENCHMARK(BM_LevelFrameTurned)->Arg(1)->Arg(86)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A quarter turn every 20 frames, right and back: the frames of turns, 240 of them.
+void BM_LevelFrameDuringTurns(benchmark::State& state) {
+  std::string script = "@30";
+  for (int i = 0; i < 14; ++i) script += std::string(i % 2 ? " tilt left" : " tilt right") + "\nwait 20\n";
+  levelFrames(state, static_cast<int>(state.range(0)), script, 25);
+}
+BENCHMARK(BM_LevelFrameDuringTurns)->Arg(1)->Arg(86)->Iterations(240)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Level 1-05: the character jumps onto the brick and walks off it onto the spike; the 140
+// frames from the fall through the death to the "Level failed" panel standing.
+void BM_LevelFrameDuringDeath(benchmark::State& state) {
+  levelFrames(state, 5, "@30 hold right 120\n@40 key space", 110);
+}
+BENCHMARK(BM_LevelFrameDuringDeath)->Iterations(140)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From the level's start to its first drawn frame: building the level, its first steps and
+// the first frame with everything it prepares.
+void BM_LevelFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    PlayedLevel run(static_cast<int>(state.range(0)), "");
+    run.steps(2);  // the load is applied at the next step
+    run.draw();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_LevelFirstFrame)->Arg(1)->Arg(86)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "app/backdrop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace app {
+using engine::Color;
+using engine::Vec2;
+
+namespace {
+
+uint32_t channel(float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+uint32_t rgba(const Color& c) { return (channel(c.x) << 24) | (channel(c.y) << 16) | (channel(c.z) << 8) | channel(c.w); }
+
+}  // namespace
+
+bool planBackdrop(const DrawList& list, float keep, BackdropPlan& plan) {
+  const int n = std::min(list.backdrop, static_cast<int>(list.world.size()));
+  if (n < 2) return false;
+  plan = BackdropPlan{};
+  BackdropLayout& layout = plan.layout;
+  // Each layer's rectangle in the picture's frame, from its unrounded corners relative to the
+  // first layer's: the offsets stay the same while the parallax moves the layers together.
+  float u0 = 0, v0 = 0;
+  for (int i = 0; i < n; ++i) {
+    const DrawQuad& q = list.world[i];
+    if (q.picture < 0 || q.uv != engine::Vec4(0, 0, 1, 1)) return false;
+    const QuadPlacement p = placeQuad(q);
+    if (!p.axisAligned) return false;
+    if (i == 0) {
+      plan.right = p.right;
+      plan.down = p.down;
+    } else if (p.right != plan.right || p.down != plan.down) {
+      return false;
+    }
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const Vec2& c : q.corners) {
+      const float a[2] = {glm::dot(c, plan.right), glm::dot(c, plan.down)};
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = std::min(lo[k], a[k]);
+        hi[k] = std::max(hi[k], a[k]);
+      }
+    }
+    if (i == 0) {
+      u0 = lo[0];
+      v0 = lo[1];
+    }
+    if (q.color.w <= 0) continue;  // not drawn
+    BackdropLayer l;
+    l.picture = q.picture;
+    l.x = static_cast<int>(std::lround(lo[0] - u0));
+    l.y = static_cast<int>(std::lround(lo[1] - v0));
+    l.w = static_cast<int>(std::lround(hi[0] - lo[0]));
+    l.h = static_cast<int>(std::lround(hi[1] - lo[1]));
+    if (l.w <= 0 || l.h <= 0) continue;
+    l.tint = rgba(Color(engine::Vec3(q.color) * keep, q.color.w));
+    layout.layers.push_back(l);
+  }
+  if (layout.layers.size() < 2) return false;
+  int minX = layout.layers[0].x, minY = layout.layers[0].y, maxX = minX, maxY = minY;
+  for (const BackdropLayer& l : layout.layers) {
+    minX = std::min(minX, l.x);
+    minY = std::min(minY, l.y);
+    maxX = std::max(maxX, l.x + l.w);
+    maxY = std::max(maxY, l.y + l.h);
+  }
+  for (BackdropLayer& l : layout.layers) {
+    l.x -= minX;
+    l.y -= minY;
+  }
+  layout.w = maxX - minX;
+  layout.h = maxY - minY;
+  layout.clear = rgba(list.clearColor * keep) | 0xFF;
+  // The picture's frame on the screen: point (x, y) of it lies at origin + x * right + y * down.
+  const float ou = std::round(u0) + static_cast<float>(minX), ov = std::round(v0) + static_cast<float>(minY);
+  auto at = [&](float x, float y) { return (ou + x) * plan.right + (ov + y) * plan.down; };
+  const float w = static_cast<float>(layout.w), h = static_cast<float>(layout.h);
+  plan.corners = {at(0, h), at(w, h), at(w, 0), at(0, 0)};
+  Vec2 lo = plan.corners[0], hi = lo;
+  for (const Vec2& c : plan.corners) {
+    lo = glm::min(lo, c);
+    hi = glm::max(hi, c);
+  }
+  plan.x = static_cast<int>(lo.x);
+  plan.y = static_cast<int>(lo.y);
+  plan.w = static_cast<int>(hi.x - lo.x);
+  plan.h = static_cast<int>(hi.y - lo.y);
+  plan.coversScreen = plan.x <= 0 && plan.y <= 0 && plan.x + plan.w >= list.width && plan.y + plan.h >= list.height;
+  return true;
+}
+
+PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h) {
+  PixelRuns r;
+  r.w = w;
+  r.h = h;
+  r.rowStart.reserve(static_cast<size_t>(h) + 1);
+  for (int y = 0; y < h; ++y) {
+    r.rowStart.push_back(static_cast<uint32_t>(r.runs.size()));
+    const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < w;) {
+      int n = 1;
+      while (x + n < w && row[x + n] == row[x]) ++n;
+      r.runs.push_back(static_cast<uint32_t>(n));
+      r.runs.push_back(row[x]);
+      x += n;
+    }
+  }
+  r.rowStart.push_back(static_cast<uint32_t>(r.runs.size()));
+  r.runs.shrink_to_fit();
+  return r;
+}
+
+namespace {
+
+// Lays rows [y0, y1) of the picture `dst` from layer `l`'s runs: colour times the tint, then
+// over what is there by its alpha (the picture stays opaque).
+void blendLayer(const BackdropLayer& l, const PixelRuns& runs, uint32_t* dst, int pitch, int dstW, int y0, int y1) {
+  const uint32_t tr = l.tint >> 24, tg = (l.tint >> 16) & 0xFF, tb = (l.tint >> 8) & 0xFF, ta = l.tint & 0xFF;
+  const int from = std::max(y0, l.y), to = std::min({y1, l.y + l.h, l.y + runs.h});
+  for (int y = from; y < to; ++y) {
+    uint32_t* row = dst + static_cast<size_t>(y) * pitch;
+    const uint32_t* run = runs.runs.data() + runs.rowStart[y - l.y];
+    const uint32_t* end = runs.runs.data() + runs.rowStart[y - l.y + 1];
+    int x = l.x;
+    for (; run < end; run += 2) {
+      const int n = static_cast<int>(run[0]);
+      const uint32_t c = run[1];
+      const int x0 = std::max(x, 0), x1 = std::min(x + n, dstW);
+      x += n;
+      const uint32_t a = ((c >> 24) * ta + 127) / 255;
+      if (a == 0 || x0 >= x1) continue;
+      const uint32_t r = (((c >> 16) & 0xFF) * tr + 127) / 255, g = (((c >> 8) & 0xFF) * tg + 127) / 255, b = ((c & 0xFF) * tb + 127) / 255;
+      if (a == 255) {
+        std::fill(row + x0, row + x1, 0xFF000000u | (r << 16) | (g << 8) | b);
+        continue;
+      }
+      const uint32_t k = 255 - a;
+      for (int i = x0; i < x1; ++i) {
+        const uint32_t d = row[i];
+        row[i] = 0xFF000000u | (((r * a + ((d >> 16) & 0xFF) * k + 127) / 255) << 16) | (((g * a + ((d >> 8) & 0xFF) * k + 127) / 255) << 8) |
+                 ((b * a + (d & 0xFF) * k + 127) / 255);
+      }
+    }
+  }
+}
+
+template <class Rows>
+void inBands(int h, int threads, const Rows& rows) {
+  threads = std::clamp(threads, 1, std::max(1, h / 64));
+  std::vector<std::thread> workers;
+  const int per = (h + threads - 1) / threads;
+  for (int t = 1; t < threads; ++t) workers.emplace_back(rows, std::min(h, t * per), std::min(h, (t + 1) * per));
+  rows(0, std::min(h, per));
+  for (std::thread& t : workers) t.join();
+}
+
+}  // namespace
+
+void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const PixelRuns*>& runs, uint32_t* dst, int pitch, int threads) {
+  const uint32_t clear = 0xFF000000u | (layout.clear >> 8);
+  inBands(layout.h, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::fill(dst + static_cast<size_t>(y) * pitch, dst + static_cast<size_t>(y) * pitch + layout.w, clear);
+    for (size_t i = 0; i < layout.layers.size() && i < runs.size(); ++i)
+      if (runs[i]) blendLayer(layout.layers[i], *runs[i], dst, pitch, layout.w, y0, y1);
+  });
+}
+
+PixelTurn::PixelTurn(int w, int h, Vec2 right, Vec2 down) {
+  rx = static_cast<int>(right.x);
+  ry = static_cast<int>(right.y);
+  dx = static_cast<int>(down.x);
+  dy = static_cast<int>(down.y);
+  const bool sideways = rx == 0;
+  bufferW = sideways ? h : w;
+  bufferH = sideways ? w : h;
+  ox = (rx < 0 || dx < 0) ? bufferW - 1 : 0;
+  oy = (ry < 0 || dy < 0) ? bufferH - 1 : 0;
+}
+
+void turnPixels(const uint32_t* src, int srcPitch, const PixelTurn& from, uint32_t* dst, int dstPitch, const PixelTurn& to, int w, int h,
+                int threads) {
+  // Element steps in each buffer for one pixel along the picture's x and y.
+  const long sx = from.rx + static_cast<long>(from.ry) * srcPitch, sy = from.dx + static_cast<long>(from.dy) * srcPitch;
+  const long tx = to.rx + static_cast<long>(to.ry) * dstPitch, ty = to.dx + static_cast<long>(to.dy) * dstPitch;
+  const long s0 = from.ox + static_cast<long>(from.oy) * srcPitch, t0 = to.ox + static_cast<long>(to.oy) * dstPitch;
+  auto rows = [&](int y0, int y1) {
+    // In bands of 64 columns, so that the side read or written across stays in the cache.
+    constexpr int kBand = 64;
+    for (int bx = 0; bx < w; bx += kBand) {
+      const int bx1 = std::min(w, bx + kBand);
+      for (int y = y0; y < y1; ++y) {
+        const uint32_t* s = src + s0 + sy * y + sx * bx;
+        uint32_t* t = dst + t0 + ty * y + tx * bx;
+        for (int x = bx; x < bx1; ++x, s += sx, t += tx) *t = *s;
+      }
+    }
+  };
+  inBands(h, threads, rows);
+}
+
+}  // namespace app

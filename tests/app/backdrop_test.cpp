@@ -1,0 +1,133 @@
+// The level's backdrop: its layers drawn as one composed picture look as the layers drawn one
+// by one, and the picture is composed again only when the layers move apart or the level turns.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "software_canvas.h"
+#include "app/backdrop.h"
+#include "engine/anim/renderers.h"
+#include "engine/content/resources.h"
+#include "engine/core/world.h"
+#include "engine/engine_types.h"
+#include "engine/input/input_backend.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BackdropTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    registerEngineTypes();
+    Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "frontend");
+    world.system<InputSystem>().install<ManualInputBackend>();
+    Object& cam = world.createObject("Camera");
+    cam.tag = "MainCamera";
+    cam.transform.localPosition = Vec3(0, 0, -10);
+    cam.addComponent<Camera>()->orthographicSize = 4.5f;  // 80 pixels a unit at 1280 x 720
+    scenery = &world.createObject("Scenery");
+    // A far layer wider than the screen (corners.png stretched to 20 units: four colours
+    // blending into each other) and a near one, an SVG square 4 units across, half see-through.
+    far = layer("Far", "corners", 62.5f, Color(0.9f, 0.8f, 1.0f, 1.0f));
+    near = layer("Near", "box", 6.25f, Color(1.0f, 0.6f, 0.6f, 0.5f));
+    near->transform().localPosition = Vec3(1.3f, -0.7f, -1);
+    Object& star = world.createObject("Star", scenery);
+    star.addComponent<SpriteRenderer>()->sprite = "star";
+  }
+  void TearDown() override { Resources::setContentRoot(QT_CONTENT_DIR); }
+
+  SpriteRenderer* layer(const char* name, const char* sprite, float scale, Color tint) {
+    Object& o = world.createObject(name, scenery);
+    o.transform.localScale = Vec3(scale);
+    SpriteRenderer* s = o.addComponent<SpriteRenderer>();
+    s->sprite = sprite;
+    s->color = tint;
+    return s;
+  }
+  // The layers as the backdrop, or as ordinary sprites drawn one by one in the same order.
+  void asBackdrop(bool yes) {
+    far->sortingOrder = app::kBackdropSortingOrder - (yes ? 1 : -1);
+    near->sortingOrder = app::kBackdropSortingOrder - (yes ? 0 : -2);
+  }
+  // How many pixels of the backdrop's frame differ from the layers drawn one by one by more
+  // than a rounding step.
+  int differingPixels() {
+    asBackdrop(false);
+    // Twice: the second frame is drawn from the prepared copies, as a frame of play is.
+    reference.draw();
+    reference.draw();
+    asBackdrop(true);
+    composed.draw();
+    const std::vector<uint32_t> a = reference.pixels(), b = composed.pixels();
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 3) {
+          ++differ;
+          break;
+        }
+    return differ;
+  }
+
+  World world;
+  Object* scenery = nullptr;
+  SpriteRenderer *far = nullptr, *near = nullptr;
+  app_test::SoftwareCanvas reference{1280, 720}, composed{1280, 720};
+};
+
+}  // namespace
+
+TEST_F(BackdropTest, TheComposedBackdropLooksAsItsLayersDrawnOneByOne) {
+  struct Case {
+    float degrees;
+    float mirror;
+    bool lit;
+  };
+  for (Case c : {Case{0, 1, false}, Case{90, 1, false}, Case{180, -1, false}, Case{270, 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.degrees) + (c.mirror < 0 ? " mirrored" : "") + (c.lit ? " lit" : ""));
+    scenery->transform.localRotation = quatFromEuler(Vec3(0, 0, c.degrees));
+    scenery->transform.localScale = Vec3(c.mirror, 1, 1);
+    if (c.lit && !scenery->getComponent<Light>()) scenery->addComponent<Light>()->range = 0.01f;
+    EXPECT_LE(differingPixels(), 20);
+    EXPECT_EQ(composed.renderer->stats().backdropsComposed, 1) << "a turn composes the picture again";
+    EXPECT_EQ(composed.renderer->stats().backdropBytes, size_t{1600} * 1600 * 4);
+    EXPECT_LE(differingPixels(), 20);
+    EXPECT_EQ(composed.renderer->stats().backdropsComposed, 0);
+  }
+}
+
+TEST_F(BackdropTest, LayersMovingTogetherKeepThePictureAndMovingApartComposeItAgain) {
+  EXPECT_LE(differingPixels(), 20);
+  EXPECT_EQ(composed.renderer->stats().backdropsComposed, 1);
+  // The parallax moves every layer by the same amount, by fractions of a pixel too.
+  for (int step = 1; step <= 3; ++step) {
+    for (SpriteRenderer* s : {far, near}) s->transform().localPosition += Vec3(0.013f, -0.021f, 0);
+    EXPECT_LE(differingPixels(), 20) << "step " << step;
+    EXPECT_EQ(composed.renderer->stats().backdropsComposed, 0) << "step " << step;
+  }
+  near->transform().localPosition.x += 0.5f;
+  EXPECT_LE(differingPixels(), 20);
+  EXPECT_EQ(composed.renderer->stats().backdropsComposed, 1);
+}
+
+TEST(BackdropPixels, TurningAPictureAndBackLeavesItAsItWas) {
+  // A 5 x 3 picture of distinct pixels, turned and mirrored every way, then back.
+  std::vector<uint32_t> picture(15);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint32_t>(i + 1);
+  const app::PixelTurn upright(5, 3, Vec2(1, 0), Vec2(0, 1));
+  for (Vec2 right : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)})
+    for (float flip : {1.0f, -1.0f}) {
+      const Vec2 down = Vec2(-right.y, right.x) * flip;
+      const app::PixelTurn turn(5, 3, right, down);
+      std::vector<uint32_t> turned(15), back(15);
+      turnPixels(picture.data(), 5, upright, turned.data(), turn.bufferW, turn, 5, 3, 2);
+      // Pixel (x, y) of the picture lies where the turn says.
+      EXPECT_EQ(turned[turn.oy * turn.bufferW + turn.ox], 1u);
+      EXPECT_EQ(turned[(turn.oy + turn.ry * 4 + turn.dy * 2) * turn.bufferW + turn.ox + turn.rx * 4 + turn.dx * 2], 15u);
+      turnPixels(turned.data(), turn.bufferW, turn, back.data(), 5, upright, 5, 3, 1);
+      EXPECT_EQ(back, picture) << right.x << "," << right.y << " flip " << flip;
+    }
+}
