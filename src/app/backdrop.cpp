@@ -114,13 +114,13 @@ PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h) {
 
 namespace {
 
-// Lays rows [y0, y1) of the picture `dst` from layer `l`'s runs: colour times the tint, then
-// over what is there by its alpha (the picture stays opaque).
+// Lays rows [y0, y1) of the picture (row y0 at `dst`) from layer `l`'s runs: colour times the
+// tint, then over what is there by its alpha (the picture stays opaque).
 void blendLayer(const BackdropLayer& l, const PixelRuns& runs, uint32_t* dst, int pitch, int dstW, int y0, int y1) {
   const uint32_t tr = l.tint >> 24, tg = (l.tint >> 16) & 0xFF, tb = (l.tint >> 8) & 0xFF, ta = l.tint & 0xFF;
   const int from = std::max(y0, l.y), to = std::min({y1, l.y + l.h, l.y + runs.h});
   for (int y = from; y < to; ++y) {
-    uint32_t* row = dst + static_cast<size_t>(y) * pitch;
+    uint32_t* row = dst + static_cast<size_t>(y - y0) * pitch;
     const uint32_t* run = runs.runs.data() + runs.rowStart[y - l.y];
     const uint32_t* end = runs.runs.data() + runs.rowStart[y - l.y + 1];
     int x = l.x;
@@ -156,14 +156,54 @@ void inBands(int h, int threads, const Rows& rows) {
   for (std::thread& t : workers) t.join();
 }
 
+// Copies rows [y0, y1) of a picture w pixels wide: pixel (x, y) is src[s0 + sx * x + sy * y]
+// and goes to dst[t0 + tx * x + ty * y].
+void turnRows(const uint32_t* src, long s0, long sx, long sy, uint32_t* dst, long t0, long tx, long ty, int w, int y0, int y1) {
+  // In bands of 64 columns, so that the side read or written across stays in the cache.
+  constexpr int kBand = 64;
+  for (int bx = 0; bx < w; bx += kBand) {
+    const int bx1 = std::min(w, bx + kBand);
+    for (int y = y0; y < y1; ++y) {
+      long si = s0 + sy * y + sx * bx, ti = t0 + ty * y + tx * bx;
+      for (int x = bx; x < bx1; ++x, si += sx, ti += tx) dst[ti] = src[si];
+    }
+  }
+}
+
+// Element steps of a buffer holding a picture as `turn` says, `pitch` elements a row.
+struct Steps {
+  long origin, x, y;
+  Steps(const PixelTurn& t, int pitch)
+      : origin(t.ox + static_cast<long>(t.oy) * pitch), x(t.rx + static_cast<long>(t.ry) * pitch), y(t.dx + static_cast<long>(t.dy) * pitch) {}
+};
+
 }  // namespace
 
-void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const PixelRuns*>& runs, uint32_t* dst, int pitch, int threads) {
+void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const PixelRuns*>& runs, uint32_t* dst, int pitch,
+                           const PixelTurn& to, int threads) {
   const uint32_t clear = 0xFF000000u | (layout.clear >> 8);
-  inBands(layout.h, threads, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) std::fill(dst + static_cast<size_t>(y) * pitch, dst + static_cast<size_t>(y) * pitch + layout.w, clear);
+  auto compose = [&](uint32_t* out, int outPitch, int y0, int y1) {
+    // Rows [y0, y1) of the picture, row y0 at `out`.
+    for (int y = y0; y < y1; ++y) std::fill(out + static_cast<size_t>(y - y0) * outPitch, out + static_cast<size_t>(y - y0) * outPitch + layout.w, clear);
     for (size_t i = 0; i < layout.layers.size() && i < runs.size(); ++i)
-      if (runs[i]) blendLayer(layout.layers[i], *runs[i], dst, pitch, layout.w, y0, y1);
+      if (runs[i]) blendLayer(layout.layers[i], *runs[i], out, outPitch, layout.w, y0, y1);
+  };
+  const bool upright = to.rx == 1 && to.dy == 1;
+  if (upright) {
+    inBands(layout.h, threads, [&](int y0, int y1) { compose(dst + static_cast<size_t>(y0) * pitch, pitch, y0, y1); });
+    return;
+  }
+  // A turned picture is composed a band of rows at a time and turned into place, so that it
+  // is never held whole twice.
+  const Steps t(to, pitch);
+  inBands(layout.h, threads, [&](int y0, int y1) {
+    constexpr int kRows = 64;
+    std::vector<uint32_t> band(static_cast<size_t>(layout.w) * kRows);
+    for (int yb = y0; yb < y1; yb += kRows) {
+      const int ye = std::min(y1, yb + kRows);
+      compose(band.data(), layout.w, yb, ye);
+      turnRows(band.data(), -static_cast<long>(yb) * layout.w, 1, layout.w, dst, t.origin, t.x, t.y, layout.w, yb, ye);
+    }
   });
 }
 
@@ -181,23 +221,8 @@ PixelTurn::PixelTurn(int w, int h, Vec2 right, Vec2 down) {
 
 void turnPixels(const uint32_t* src, int srcPitch, const PixelTurn& from, uint32_t* dst, int dstPitch, const PixelTurn& to, int w, int h,
                 int threads) {
-  // Element steps in each buffer for one pixel along the picture's x and y.
-  const long sx = from.rx + static_cast<long>(from.ry) * srcPitch, sy = from.dx + static_cast<long>(from.dy) * srcPitch;
-  const long tx = to.rx + static_cast<long>(to.ry) * dstPitch, ty = to.dx + static_cast<long>(to.dy) * dstPitch;
-  const long s0 = from.ox + static_cast<long>(from.oy) * srcPitch, t0 = to.ox + static_cast<long>(to.oy) * dstPitch;
-  auto rows = [&](int y0, int y1) {
-    // In bands of 64 columns, so that the side read or written across stays in the cache.
-    constexpr int kBand = 64;
-    for (int bx = 0; bx < w; bx += kBand) {
-      const int bx1 = std::min(w, bx + kBand);
-      for (int y = y0; y < y1; ++y) {
-        const uint32_t* s = src + s0 + sy * y + sx * bx;
-        uint32_t* t = dst + t0 + ty * y + tx * bx;
-        for (int x = bx; x < bx1; ++x, s += sx, t += tx) *t = *s;
-      }
-    }
-  };
-  inBands(h, threads, rows);
+  const Steps f(from, srcPitch), t(to, dstPitch);
+  inBands(h, threads, [&](int y0, int y1) { turnRows(src, f.origin, f.x, f.y, dst, t.origin, t.x, t.y, w, y0, y1); });
 }
 
 }  // namespace app

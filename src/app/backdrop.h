@@ -64,10 +64,13 @@ struct PixelRuns {
   static PixelRuns encode(const uint32_t* pixels, int pitch, int w, int h);
 };
 
-/// Composes the layout's picture into `dst` (ARGB, `pitch` in pixels, layout.w × layout.h):
-/// the clear colour, then each layer's runs (`runs[i]` for layer i, of its size) with its tint
-/// multiplied in, blended by alpha, back to front; split over up to `threads` threads.
-void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const PixelRuns*>& runs, uint32_t* dst, int pitch, int threads);
+struct PixelTurn;
+
+/// Composes the layout's picture into `dst` (ARGB, `pitch` in pixels), lying there as `to`
+/// says: the clear colour, then each layer's runs (`runs[i]` for layer i, of its size) with its
+/// tint multiplied in, blended by alpha, back to front; split over up to `threads` threads.
+void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const PixelRuns*>& runs, uint32_t* dst, int pitch,
+                           const PixelTurn& to, int threads);
 
 /// How a picture of `w` × `h` pixels in its own frame lies in a buffer when its +x runs along
 /// `right` and its +y along `down` (quarter-turn directions, maybe mirrored): pixel (x, y) of

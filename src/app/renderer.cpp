@@ -34,8 +34,9 @@ constexpr float kRasterGrowth = 1.25f;
 constexpr int kGlowSize = 128;
 // A backdrop larger than this on either side is drawn layer by layer.
 constexpr int kBackdropMax = 8192;
-// Backdrop layers rasterised at once: each is about as large as the backdrop itself.
-constexpr size_t kBackdropLayersAtOnce = 2;
+// Backdrop layers rasterised at once: each is about as large as the backdrop itself, and the
+// rasters of a level's first frame are its peak memory.
+constexpr size_t kBackdropLayersAtOnce = 1;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -532,10 +533,9 @@ bool Renderer::composeBackdrop(const BackdropPlan& plan) {
   std::vector<const PixelRuns*> runs;
   for (const BackdropLayer& l : layout.layers) runs.push_back(&pictures_[l.picture].runs);
   const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const bool upright = plan.right == Vec2(1, 0) && plan.down == Vec2(0, 1);
-  // The software renderer's texture holds its own pixels: an upright picture is composed
-  // straight into it, a turned one composed and then turned into it. The accelerated renderer
-  // takes a copy of the picture in its own frame and turns it as it draws.
+  // The software renderer's texture holds its own pixels: the picture is composed into it as
+  // it lies on the screen. The accelerated renderer takes a copy of the picture in its own
+  // frame and turns it as it draws.
   const PixelTurn to(layout.w, layout.h, software_ ? plan.right : Vec2(1, 0), software_ ? plan.down : Vec2(0, 1));
   SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                            to.bufferW, to.bufferH);
@@ -546,16 +546,12 @@ bool Renderer::composeBackdrop(const BackdropPlan& plan) {
     SDL_DestroyTexture(texture);
     return false;
   }
-  if (software_ && upright) {
-    composeBackdropPixels(layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, threads);
+  if (software_) {
+    composeBackdropPixels(layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, to, threads);
   } else {
     std::vector<uint32_t> picture(static_cast<size_t>(layout.w) * layout.h);
-    composeBackdropPixels(layout, runs, picture.data(), layout.w, threads);
-    if (software_)
-      turnPixels(picture.data(), layout.w, PixelTurn(layout.w, layout.h, Vec2(1, 0), Vec2(0, 1)), static_cast<uint32_t*>(pixels), pitch / 4, to,
-                 layout.w, layout.h, threads);
-    else
-      SDL_UpdateTexture(texture, nullptr, picture.data(), layout.w * 4);
+    composeBackdropPixels(layout, runs, picture.data(), layout.w, to, threads);
+    SDL_UpdateTexture(texture, nullptr, picture.data(), layout.w * 4);
   }
   if (software_) SDL_UnlockTexture(texture);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
