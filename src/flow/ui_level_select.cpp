@@ -6,6 +6,7 @@
 #include "engine/ui/graphic.h"
 #include "flow/save_data.h"
 #include "flow/ui_world.h"
+#include "menus/menu_focus.h"
 #include "menus/panel_fade.h"
 
 namespace game {
@@ -107,6 +108,27 @@ void UILevelSelect::SetLevelButton() {
     if (s >= 4) setShown(b.l_Star3, true);
   }
   unlocked = count;
+  focusPlayedOrNew();
+}
+
+void UILevelSelect::focusPlayedOrNew() {
+  auto* panel = getComponent<FocusPanel>();
+  if (!panel || !save) return;
+  // The level played last when it is in this world; else the first open level never completed;
+  // else the last open one.
+  constexpr int n = SaveData::kLevelsPerWorld;
+  const int first = n * _worldNo;
+  int place = -1;
+  for (int i = 0; i < unlocked && place < 0; ++i)
+    if (static_cast<size_t>(first + i) < save->levels.size() && save->levels[static_cast<size_t>(first + i)].select)
+      place = i;
+  for (int i = 0; i < unlocked && place < 0; ++i)
+    if (static_cast<size_t>(first + i) < save->levels.size() && save->levels[static_cast<size_t>(first + i)].star == 0)
+      place = i;
+  if (place < 0) place = unlocked - 1;
+  if (place < 0 || place >= static_cast<int>(buttons.size())) return;
+  if (engine::Object* button = buttons[static_cast<size_t>(place)].get())
+    engine::world().system<MenuFocus>().focus(*panel, button);
 }
 
 void UILevelSelect::GoToLevel(int levelNo) {

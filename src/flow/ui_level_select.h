@@ -53,7 +53,8 @@ public:
 
   /// Finds the parts of every button into `LB`.
   void FormLevelButtonClass();
-  /// Redraws the 15 buttons for `_worldNo`.
+  /// Redraws the 15 buttons for `_worldNo` and puts the keyboard focus on the level played last
+  /// when it is in this world, else on the first open level not completed yet.
   void SetLevelButton();
   /// Starts level `levelNo` (1 to 15) of the world shown, when any level of it is open.
   void GoToLevel(int levelNo);
@@ -64,6 +65,9 @@ protected:
   void awake() override;
   void start() override;
   void update() override;
+
+private:
+  void focusPlayedOrNew();
 };
 
 }  // namespace game

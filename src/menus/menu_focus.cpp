@@ -47,6 +47,24 @@ void collect(engine::Object& o, std::vector<engine::Object*>& out) {
   }
 }
 
+// An element's rectangle on the screen.
+struct Box {
+  engine::Vec2 min, max, centre;
+};
+
+bool boxOf(engine::Object& o, Box& out) {
+  auto* rect = o.getComponent<engine::RectTransform>();
+  if (!rect) return false;
+  const auto corners = rect->screenCorners();
+  out.min = out.max = corners[0];
+  for (const engine::Vec2& c : corners) {
+    out.min = glm::min(out.min, c);
+    out.max = glm::max(out.max, c);
+  }
+  out.centre = (out.min + out.max) * 0.5f;
+  return true;
+}
+
 bool centreOf(engine::Object& o, engine::Vec2& out) {
   auto* rect = o.getComponent<engine::RectTransform>();
   if (!rect) return false;
@@ -149,29 +167,46 @@ void MenuFocus::focus(FocusPanel& panel, engine::Object* element) {
   for (Focusable* f : componentsAs<Focusable>(*element)) f->onFocus();
 }
 
+engine::Object* MenuFocus::nearest(const std::vector<engine::Object*>& elements, engine::Object& from, int dx, int dy) {
+  Box a;
+  if (!boxOf(from, a)) return nullptr;
+  const bool across = dx != 0;  // a move along x: the beam is the source's extent in y
+  const float dir = static_cast<float>(across ? dx : dy);
+  engine::Object* best = nullptr;
+  bool bestInBeam = false;
+  float bestScore = std::numeric_limits<float>::max();
+  for (engine::Object* e : elements) {
+    Box b;
+    if (e == &from || !boxOf(*e, b)) continue;
+    // Only what lies beyond the source in the pressed direction: its centre past the source's,
+    // and its far edge past the source's far edge.
+    const float centreAlong = ((across ? b.centre.x : b.centre.y) - (across ? a.centre.x : a.centre.y)) * dir;
+    const float farA = dir > 0 ? (across ? a.max.x : a.max.y) : -(across ? a.min.x : a.min.y);
+    const float farB = dir > 0 ? (across ? b.max.x : b.max.y) : -(across ? b.min.x : b.min.y);
+    if (centreAlong <= 0.5f || farB <= farA) continue;
+    // The gap between the facing edges, and how far off the line of the move its centre lies.
+    const float nearB = dir > 0 ? (across ? b.min.x : b.min.y) : -(across ? b.max.x : b.max.y);
+    const float major = std::max(0.0f, nearB - farA);
+    const float minor = std::abs(across ? b.centre.y - a.centre.y : b.centre.x - a.centre.x);
+    // Elements that overlap the source across the move (in its beam) come before any off to
+    // the side, so a row's neighbour wins over a nearer element on another row.
+    const bool inBeam = across ? (b.min.y < a.max.y && b.max.y > a.min.y) : (b.min.x < a.max.x && b.max.x > a.min.x);
+    const float score = 13.0f * major * major + minor * minor;
+    if ((inBeam && !bestInBeam) || (inBeam == bestInBeam && score < bestScore)) {
+      best = e;
+      bestInBeam = inBeam;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
 bool MenuFocus::move(int dx, int dy) {
   FocusPanel* panel = panelOnScreen();
   if (!panel) return false;
-  const std::vector<engine::Object*> elements = elementsOf(*panel);
   engine::Object* from = panel->focused.get();
-  engine::Vec2 c;
-  if (!from || !centreOf(*from, c)) return false;
-  engine::Object* best = nullptr;
-  float bestScore = std::numeric_limits<float>::max();
-  for (engine::Object* e : elements) {
-    engine::Vec2 p;
-    if (e == from || !centreOf(*e, p)) continue;
-    const engine::Vec2 d = p - c;
-    const float along = d.x * static_cast<float>(dx) + d.y * static_cast<float>(dy);
-    if (along <= 0.5f) continue;
-    // Elements in line with the move come before nearer ones off to the side.
-    const float across = std::abs(d.x * static_cast<float>(dy) - d.y * static_cast<float>(dx));
-    const float score = along + 2.0f * across;
-    if (score < bestScore) {
-      bestScore = score;
-      best = e;
-    }
-  }
+  if (!from) return false;
+  engine::Object* best = nearest(elementsOf(*panel), *from, dx, dy);
   if (!best) return false;
   focus(*panel, best);
   // Elements with focus hooks of their own give their own feedback (the world strip's move sound).
@@ -239,6 +274,15 @@ void MenuFocus::step() {
     panel->focused = {};
     focus(*panel, initial);
   }
+
+  // A press of the mouse on an element moves the focus there, so the frame never stays on a
+  // control other than the one the player just used.
+  if (engine::Input::getMouseButtonDown(0))
+    for (engine::Object* hit = engine::EventSystem::hitTest(engine::Input::mousePosition()); hit; hit = hit->parent())
+      if (std::find(elements.begin(), elements.end(), hit) != elements.end()) {
+        focus(*panel, hit);
+        break;
+      }
 
   if (!suspended) {
     if (held) {

@@ -68,6 +68,11 @@ public:
   /// The elements of `panel` the focus can stop on: enabled buttons that take input and
   /// Focusable components, on active objects, in hierarchy order.
   static std::vector<engine::Object*> elementsOf(const FocusPanel& panel);
+  /// The element of `elements` that a move from `from` in direction (dx, dy) (screen axes, y up,
+  /// one axis at a time) lands on, or null when nothing lies that way. Of the elements beyond
+  /// `from` in that direction, those overlapping it across the move come first; among them the
+  /// nearest by the gap between facing edges, weighed over the offset across.
+  static engine::Object* nearest(const std::vector<engine::Object*>& elements, engine::Object& from, int dx, int dy);
   /// Moves the focus of the panel on screen by one step in direction (dx, dy) (screen axes, y
   /// up); false when nothing lies that way.
   bool move(int dx, int dy);

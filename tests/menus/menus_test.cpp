@@ -489,9 +489,9 @@ TEST_F(MenusTest, DisagreeingLeadsToQuittingOrBackToTheAgreementByPointerAndKeys
   click("Menu/Disagree/Back");
   stepUntil([&] { return agreement.activeSelf() && group("Menu/Agreement").alpha == 1; });
   EXPECT_FALSE(find("Menu/Disagree").activeSelf());
-  // By the keys: to Disagree, Enter; Escape goes back; again, then left to Quit and Enter.
-  EXPECT_EQ(focused(), "Menu/Agreement/Agree");
-  press(Key::Right);
+  // By the keys: Enter on Disagree (the click left the focus there); Escape goes back; again,
+  // then left to Quit and Enter.
+  EXPECT_EQ(focused(), "Menu/Agreement/Disagree");
   press(Key::Return);
   stepUntil([&] { return disagree.alpha == 1; });
   press(Key::Escape);
@@ -1040,5 +1040,100 @@ TEST_F(MenusTest, FaultsThePlayerMustKnowOfPostOneNoticeEachNotOnePerFrameOrSave
     ASSERT_EQ(Notices::queued().size(), 1u);
     EXPECT_EQ(Notices::front()->textId, browser ? "UI_NOTICE_LINK_OPENED" : "UI_NOTICE_LINK_FAILED");
     EXPECT_EQ(Notices::front()->args, std::vector<std::string>{url});
+  }
+}
+
+// ---- keyboard focus on every screen ----
+
+TEST_F(MenusTest, OnEveryScreenTheFocusReachesEveryControlAndEachMoveGoesThePressedWay) {
+  openMenu(1);
+  const char* panels[] = {"Menu/Agreement", "Menu/Disagree", "Menu/MainMenu", "Menu/QuitConfirm", "Menu/Worlds",
+                          "Menu/LevelSelect", "Menu/Language", "Menu/Credits", "OptionsPanel"};
+  const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  auto centre = [](Object& o) {
+    const auto c = o.getComponent<RectTransform>()->screenCorners();
+    return (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+  };
+  for (const char* path : panels) {
+    SCOPED_TRACE(path);
+    Object& o = find(path);
+    o.setActive(true);
+    CanvasGroup& g = *o.getComponent<CanvasGroup>();
+    g.alpha = 1;
+    g.interactable = g.blocksRaycasts = true;
+    steps(1);
+    const std::vector<Object*> elements = game::MenuFocus::elementsOf(*o.getComponent<game::FocusPanel>());
+    ASSERT_FALSE(elements.empty());
+    std::set<Object*> reached{elements.front()};
+    std::vector<Object*> todo{elements.front()};
+    while (!todo.empty()) {
+      Object* from = todo.back();
+      todo.pop_back();
+      for (const auto& d : dirs) {
+        Object* to = game::MenuFocus::nearest(elements, *from, d[0], d[1]);
+        if (!to) continue;
+        const Vec2 step = centre(*to) - centre(*from);
+        EXPECT_GT(step.x * static_cast<float>(d[0]) + step.y * static_cast<float>(d[1]), 0.0f)
+            << from->path() << " moved (" << d[0] << "," << d[1] << ") to " << to->path();
+        if (reached.insert(to).second) todo.push_back(to);
+      }
+    }
+    for (Object* e : elements) EXPECT_TRUE(reached.count(e)) << e->path() << " cannot be reached";
+  }
+
+  // The rows of the options panel: each move lands on the neighbour the player sees.
+  const std::vector<Object*> options = game::MenuFocus::elementsOf(*find("OptionsPanel").getComponent<game::FocusPanel>());
+  const struct {
+    const char* from;
+    int dx, dy;
+    const char* to;
+  } moves[] = {{"EffectsDown", 1, 0, "EffectsUp"},   {"EffectsDown", 0, -1, "MusicDown"}, {"MusicDown", 0, -1, "Fullscreen"},
+               {"MusicUp", 0, -1, "Fullscreen"},    {"Fullscreen", 0, -1, "WalkLeft1"},  {"WalkLeft2", 0, 1, "Fullscreen"},
+               {"WalkLeft1", 1, 0, "WalkLeft2"},    {"Defaults", 0, 1, "Pause1"},        {"Defaults", 1, 0, "Back"}};
+  for (const auto& m : moves) {
+    Object* to = game::MenuFocus::nearest(options, find(std::string("OptionsPanel/Window/") + m.from), m.dx, m.dy);
+    EXPECT_EQ(to ? to->name : "nothing", m.to) << m.from << " (" << m.dx << "," << m.dy << ")";
+  }
+}
+
+TEST_F(MenusTest, APointerPressMovesTheFocusFrameToTheControlPressed) {
+  openMenu(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Start");
+  const auto corners = find("Menu/MainMenu/Credits").getComponent<RectTransform>()->screenCorners();
+  input->setMouse((corners[0] + corners[2]) * 0.5f, true);
+  steps(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Credits");
+  EXPECT_EQ(find("Menu/MainMenu/Credits").findChild("FocusFrame") != nullptr, true);
+  input->setMouse(Vec2(1, 1), true);  // dragged off: no click, the focus stays
+  steps(1);
+  input->setMouse(Vec2(1, 1), false);
+  steps(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Credits");
+}
+
+TEST_F(MenusTest, LevelSelectionFocusesTheLevelPlayedLastOrElseTheNextNewOne) {
+  const struct {
+    const char* what;
+    int selected;  // the record entered last
+    const char* focus;
+  } cases[] = {{"the level played last, in this world", 3, "Menu/LevelSelect/Level04"},
+               {"played last in another world: the next new level", 20, "Menu/LevelSelect/Level06"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshWorld();
+    std::vector<Level> levels(SaveData::kLevels);
+    for (int i = 0; i < 5; ++i) levels[static_cast<size_t>(i)].star = 2;
+    levels[static_cast<size_t>(c.selected)].select = true;
+    ASSERT_TRUE(game::IOHelper::SetData((dir / "GameData.sav").string(), levels));
+    SaveData::ensureOne();
+    ASSERT_TRUE(world->loadSceneNow(1));
+    steps(1);
+    auto* worlds = find("Menu/Worlds").getComponent<game::UIWorld>();
+    find("Menu/MainMenu/Start").getComponent<Button>()->invokeClick();
+    stepUntil([&] { return group("Menu/Worlds").alpha == 1; });
+    worlds->worldSelected = 0;
+    find("Menu/Worlds/Strip/World0").getComponent<Button>()->invokeClick();
+    stepUntil([&] { return group("Menu/LevelSelect").alpha == 1; });
+    EXPECT_EQ(focused(), c.focus);
   }
 }
