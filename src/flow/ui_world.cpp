@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/notices.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -64,8 +65,21 @@ void UIWorld::setTitle(int world) {
 
 void UIWorld::showInfo(int world, bool shown) {
   if (world < 0 || world >= kWorlds) return;
-  const engine::ObjectRef& star = _worlds[static_cast<size_t>(world)].star;
-  if (star && star->parent()) star->parent()->setActive(shown);
+  const World& w = _worlds[static_cast<size_t>(world)];
+  if (w.star && w.star->parent()) w.star->parent()->setActive(shown && w.unlocked);
+  // A closed world says what opens it: the levels of the world before still to complete.
+  engine::Object* picture = w.worldImage.get();
+  engine::Object* lockInfo = picture ? picture->findChild("LockInfo") : nullptr;
+  if (!lockInfo) return;
+  lockInfo->setActive(shown && !w.unlocked);
+  if (!shown || w.unlocked) return;
+  const int completed = save ? save->GetCompleteLevel() : 0;
+  const int remaining = std::max(1, SaveData::kLevelsPerWorld * world - completed);
+  if (engine::Object* line = lockInfo->findChild("Text"))
+    if (auto* t = line->getComponent<engine::Text>()) {
+      ReadLocalFile::Lookup found = ReadLocalFile::GetLocalText("UI_MENU_WORLD_LOCKED");
+      if (!found.failed && found.text) t->text = engine::Notices::format(*found.text, {std::to_string(remaining)});
+    }
 }
 
 void UIWorld::awake() {
@@ -131,7 +145,7 @@ void UIWorld::update() {
           self->_centering = false;
           self->previousID = self->worldSelected;
           const World& w = self->_worlds[static_cast<size_t>(self->worldSelected)];
-          if (w.unlocked) self->showInfo(self->worldSelected, true);
+          self->showInfo(self->worldSelected, true);
           self->canSubmit = w.unlocked;
         });
       }

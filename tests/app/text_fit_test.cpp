@@ -3,10 +3,13 @@
 // text element's texts are set offscreen by the front end's own text renderer, wrapped at the
 // width of the element's rectangle as drawing wraps them, and the block they make is measured
 // against that rectangle. The lines that name a level are measured with every level's title
-// after the widest level number.
+// after the widest level number. A text must also keep clear of the texts beside it: the drawn
+// blocks of two texts under one parent may not overlap or touch.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -19,11 +22,13 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
+#include "engine/core/notices.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/device_services.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "flow/level_title.h"
@@ -47,12 +52,16 @@ std::vector<CodeTexts> codeTexts() {
   const std::vector<std::string> worlds = {"UI_LEVEL_TYPE1", "UI_LEVEL_TYPE2", "UI_LEVEL_TYPE3",
                                            "UI_LEVEL_TYPE4", "UI_LEVEL_TYPE5", "UI_LEVEL_TYPE6"};
   std::vector<CodeTexts> r = {{"Worlds/Title", worlds}, {"LevelSelect/Title", worlds},
-                              {"Window/Fullscreen/Label", {"UI_MENU_ON", "UI_MENU_OFF"}}};
+                              {"Window/Fullscreen/Label", {"UI_MENU_ON", "UI_MENU_OFF"}},
+                              {"LockInfo/Text", {"UI_MENU_WORLD_LOCKED"}}};
   // A key button of the options while it waits for a key.
   for (const char* action : {"WalkLeft", "WalkRight", "Jump", "TiltLeft", "TiltRight", "Pause"})
     for (const char* slot : {"1", "2"}) r.push_back({std::string("Window/") + action + slot + "/Label", {"UI_MENU_PRESS_KEY"}});
   return r;
 }
+
+// Numbers that code writes, at their widest in play, by the end of the element's path.
+const std::vector<std::pair<std::string, std::string>> kCodeNumbers = {{"Info/Star", "45 / 45"}, {"Info/Death", "9999"}};
 
 // Every level title's id in the localisation table.
 std::vector<std::string> levelTitleIds() {
@@ -96,13 +105,38 @@ struct Box {
   Rect rect;
   std::set<std::string> ids;
   std::string prefix;  // shown before each text
+  std::string literal;  // a number that code writes, in place of ids
+  const Object* parent = nullptr;
+  // Drawn at the same time as its siblings, upright: only such texts are checked against each
+  // other (one of the hints, a caption that fades in after another, a rotated panel are not).
+  bool besideOthers = false;
+  Vec2 top{0}, bottom{0}, left{0}, right{0};  // the rectangle's edges on the screen: y of top, bottom; x of left, right
 };
+
+// The part of the box that a block of w x h pixels covers, by the text's alignment: x0, x1, y0, y1.
+std::array<float, 4> inkOf(const Box& b, int w, int h) {
+  const int a = static_cast<int>(b.text->alignment);
+  const int col = a % 3, row = a / 3;
+  const float l = b.left.x, r = b.right.x, t = b.top.y, btm = b.bottom.y;
+  const float down = btm >= t ? 1.0f : -1.0f;
+  const float x0 = col == 0 ? l : col == 1 ? (l + r - static_cast<float>(w)) * 0.5f : r - static_cast<float>(w);
+  const float y0 = row == 0 ? t : row == 1 ? (t + btm) * 0.5f - down * static_cast<float>(h) * 0.5f : btm - down * static_cast<float>(h);
+  const float y1 = y0 + down * static_cast<float>(h);
+  return {x0, x0 + static_cast<float>(w), std::min(y0, y1), std::max(y0, y1)};
+}
 
 void collect(Object& o, const std::string& file, std::vector<Box>& out) {
   const Text* text = o.getComponent<Text>();
   auto* rect = o.getComponent<RectTransform>();
   if (text && rect) {
-    Box b{file + ": " + o.path(), text, rect->rect(), {}, {}};
+    Box b{file + ": " + o.path(), text, rect->rect(), {}, {}, {}, o.parent()};
+    const auto c = rect->screenCorners();  // bottom-left, top-left, top-right, bottom-right
+    b.top = c[1];
+    b.bottom = c[0];
+    b.left = c[0];
+    b.right = c[2];
+    const auto* group = o.getComponent<CanvasGroup>();
+    b.besideOthers = o.activeSelf() && !(group && group->alpha == 0.0f) && std::abs(c[0].x - c[1].x) < 0.5f;
     if (const auto* local = o.getComponent<game::Localization>(); local && !local->localTextID.empty())
       b.ids.insert(local->localTextID);
     const std::string path = o.path();
@@ -114,7 +148,9 @@ void collect(Object& o, const std::string& file, std::vector<Box>& out) {
       b.ids.insert(titles.begin(), titles.end());
       b.prefix = "6-15  ";
     }
-    if (!b.ids.empty()) out.push_back(std::move(b));
+    for (const auto& [end, number] : kCodeNumbers)
+      if (path.ends_with(end)) b.literal = number;
+    if (!b.ids.empty() || !b.literal.empty()) out.push_back(std::move(b));
   }
   for (Object* child : o.children()) collect(*child, file, out);
 }
@@ -152,13 +188,22 @@ TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
     const std::string_view name = game::localName(local);
     renderer.setLanguageForm(app::cjkFormOfLanguage(name));
     game::ReadLocalFile::_nowLocalType = local;
-    for (const Box& b : boxes) {
+    std::vector<std::vector<std::array<float, 4>>> inks(boxes.size());  // every text's drawn block, per box
+    std::vector<std::vector<std::string>> shown(boxes.size());
+    for (size_t bi = 0; bi < boxes.size(); ++bi) {
+      const Box& b = boxes[bi];
       // Drawing wraps at the rectangle's width in pixels, rounded (renderer.cpp).
       const int wrap = static_cast<int>(b.rect.width() + 0.5f);
+      std::vector<std::pair<std::string, std::string>> texts;  // id (or "number"), text
+      if (!b.literal.empty()) texts.emplace_back("number", b.literal);
       for (const std::string& id : b.ids) {
         const game::ReadLocalFile::Lookup found = game::ReadLocalFile::GetLocalText(id);
         ASSERT_FALSE(found.failed);
-        const std::string text = found.text && !found.text->empty() ? b.prefix + *found.text : "";
+        texts.emplace_back(id, found.text && !found.text->empty()
+                                   ? b.prefix + engine::Notices::format(*found.text, {"14"})
+                                   : std::string());
+      }
+      for (const auto& [id, text] : texts) {
         if (text.empty()) {
           ADD_FAILURE() << b.where << ": " << id << " has no text in " << name;
           continue;
@@ -176,7 +221,23 @@ TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
         EXPECT_TRUE(w <= wrap && h <= b.rect.height() + 0.5f)
             << b.where << ": " << id << " in " << name << " is " << w << " x " << h << " px in a box of " << b.rect.width()
             << " x " << b.rect.height() << " (\"" << text << "\")";
+        inks[bi].push_back(inkOf(b, w, h));
+        shown[bi].push_back(text);
       }
     }
+    // Texts side by side under one parent keep a few pixels apart.
+    constexpr float kGap = 4.0f;
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        if (boxes[i].parent != boxes[j].parent || !boxes[i].besideOthers || !boxes[j].besideOthers) continue;
+        for (size_t a = 0; a < inks[i].size(); ++a)
+          for (size_t c = 0; c < inks[j].size(); ++c) {
+            const auto& p = inks[i][a];
+            const auto& q = inks[j][c];
+            const bool apart = p[1] + kGap <= q[0] || q[1] + kGap <= p[0] || p[3] + kGap <= q[2] || q[3] + kGap <= p[2];
+            EXPECT_TRUE(apart) << boxes[i].where << " (\"" << shown[i][a] << "\") and " << boxes[j].where << " (\""
+                               << shown[j][c] << "\") touch in " << name;
+          }
+      }
   }
 }

@@ -756,6 +756,9 @@ TEST_F(MenusTest, ArrowsMoveAVisibleFocusAndEnterAndEscapePressLikeAPointer) {
   steps(40);
   press(Key::Return);
   EXPECT_FALSE(worlds->showLS) << "world 1 is closed";
+  EXPECT_TRUE(find("Menu/Worlds/Strip/World1").findChild("LockInfo")->activeSelf()) << "and says how it opens";
+  EXPECT_EQ(label("Menu/Worlds/Strip/World1/LockInfo/Text"), "Levels to finish in the world before: 14");
+  EXPECT_FALSE(find("Menu/Worlds/Strip/World1/Info").activeSelf());
   press(Key::Left);
   steps(40);
   press(Key::Return);
