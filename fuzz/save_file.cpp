@@ -6,6 +6,7 @@
 
 #include "engine/platform/crypto.h"
 #include "flow/io_helper.h"
+#include "flow/save_key.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::string key;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::quiet();
   fuzz::useGameContent();
-  key = engine::SaveKey::get();
+  key = game::SaveKey::get();
   if (key.empty()) std::abort();  // the content's configuration has no usable key
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "app/draw_list.h"
+#include "app/process_stats.h"
 #include "app/renderer.h"
 #include "app/backends/sdl.h"
 #include "engine/core/log.h"
@@ -43,43 +41,6 @@ constexpr const char* kFullscreenKey = game::DesktopLink::kFullscreenKey;  // se
 // at once and then goes on from now, rather than racing to make up the lost time.
 constexpr int kMaxCatchUpSteps = 4;
 constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
-// The most memory the process has held (VmHWM: unlike getrusage's figure it starts afresh at exec).
-double peakMemoryMB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;  // kB
-  return 0;
-}
-
-// Seconds since the kernel started this process (to within its clock tick): the start time in
-// /proc/self/stat and the time since boot in /proc/uptime count from the same moment.
-double secondsSinceProcessStart() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  // Fields after the command name; the start time is field 22 of the line, the 20th after ')'.
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  for (int i = 0; i < 20 && rest >> field; ++i) {
-  }
-  const double start = std::atof(field.c_str()) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  double uptime = 0;
-  std::ifstream("/proc/uptime") >> uptime;
-  return uptime - start;
-}
-
-// The steady clock's reading in seconds: the system's monotonic clock, which other processes
-// (a benchmark that starts this one) read too.
-double monotonicSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
 // Sets an environment variable for the time an object lives, then puts the old value back.
 class ScopedEnv {
@@ -357,9 +318,9 @@ void Window::drawIfChanged(bool force) {
   SDL_RenderPresent(sdlRenderer_);
   drawMs_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - drawStart).count());
   if (++framesDrawn_ == 1) {
-    firstFrameSeconds_ = secondsSinceProcessStart();
-    firstFrameMonotonic_ = monotonicSeconds();
-    cpuAtFirstFrame_ = cpuSeconds();
+    firstFrameSeconds_ = ProcessStats::secondsSinceProcessStart();
+    firstFrameMonotonic_ = ProcessStats::monotonicSeconds();
+    cpuAtFirstFrame_ = ProcessStats::cpuSeconds();
     firstFrameAt_ = Clock::now();
   }
 }
@@ -423,13 +384,13 @@ void Window::run() {
                      {"width", pixelW_},
                      {"height", pixelH_},
                      {"framesDrawn", framesDrawn_},
-                     {"peakMemoryMB", peakMemoryMB()}};
+                     {"peakMemoryMB", ProcessStats::peakMemoryMB()}};
   fe.update(frameTimes());
   if (framesDrawn_ > 0) {
     const double wall = std::chrono::duration<double>(Clock::now() - firstFrameAt_).count();
     fe["firstFrameSeconds"] = firstFrameSeconds_;
     fe["firstFrameMonotonic"] = firstFrameMonotonic_;
-    if (wall > 0) fe["cpuAfterFirstFrame"] = (cpuSeconds() - cpuAtFirstFrame_) / wall;
+    if (wall > 0) fe["cpuAfterFirstFrame"] = (ProcessStats::cpuSeconds() - cpuAtFirstFrame_) / wall;
   }
   for (auto it = fe.begin(); it != fe.end(); ++it) session_.reportExtras()[it.key()] = it.value();
 }

@@ -10,11 +10,13 @@
 #include "engine/platform/device_services.h"
 #include "engine/platform/settings.h"
 #include "menus/register_menus.h"
+#include "player/layer_mask.h"
 #include "player/register_player.h"
 
 namespace app {
 
 void registerGameTypes() {
+  game::registerGameLayers();
   game::registerPlayerTypes();
   game::registerElementsTypes();
   game::registerFlowTypes();

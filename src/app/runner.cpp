@@ -13,8 +13,8 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/content/state_dump.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
-#include "engine/core/notices.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
@@ -23,7 +23,6 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/device_services.h"
 #include "engine/platform/files.h"
-#include "engine/platform/settings.h"
 
 #ifndef QT_SOURCE_CONTENT_DIR
 #define QT_SOURCE_CONTENT_DIR "content"
@@ -164,6 +163,8 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
     return nullptr;
   }
   registerAllTypes();
+  // The session's engine state starts as a new program's, whatever ran before in this process.
+  engine::Context::startFresh();
   engine::Resources::setContentRoot(findContentDir(o.content, argv0));
   engine::BuildList build;
   if (!build.load(engine::Resources::contentRoot() / "build.json")) {
@@ -186,8 +187,6 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
     exitCode = 1;
     return nullptr;
   }
-  engine::Settings::resetShared();
-  engine::Notices::clear();
 
   if (o.level != 0 && (o.level < 1 || o.level > game::layout::kLevelCount)) {
     engine::Log::error("--level " + std::to_string(o.level) + ": levels are numbered 1 to " +

@@ -8,6 +8,7 @@
 #include "engine/platform/crypto.h"
 #include "engine/platform/files.h"
 #include "engine/platform/utf8.h"
+#include "flow/save_key.h"
 
 namespace game {
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ bool IOHelper::CreateDirectory(const std::string& fileName, std::string* error) 
 }
 
 bool IOHelper::SetData(const std::string& fileName, const std::vector<Level>& levels) {
-  const std::string key = engine::SaveKey::get();
+  const std::string key = SaveKey::get();
   if (key.empty()) {
     engine::Log::error("save file " + fileName + " not written: there is no valid save key; the progress stays in memory");
     return false;
@@ -81,7 +82,7 @@ std::optional<std::vector<Level>> IOHelper::GetData(const std::string& fileName,
     fail(error, "the file is empty");
     return std::nullopt;
   }
-  const std::string key = engine::SaveKey::get();
+  const std::string key = SaveKey::get();
   if (key.empty()) {
     fail(error, "there is no valid save key");
     return std::nullopt;

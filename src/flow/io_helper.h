@@ -1,7 +1,7 @@
 #pragma once
 // File and cipher operations of the save file, all static. The save file is one line of
 // standard Base64 of AES-256-ECB (PKCS#7 padding) of the compact JSON of the wrapped list of
-// level records, under the configured save key (engine::SaveKey).
+// level records, under the configured save key (flow/save_key.h).
 #include <optional>
 #include <string>
 #include <vector>

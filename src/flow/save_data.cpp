@@ -10,6 +10,7 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
 #include "flow/io_helper.h"
+#include "flow/save_key.h"
 
 namespace game {
 
@@ -56,7 +57,7 @@ void SaveData::LoadGame() {
     IOHelper::SetData(filename, levels);
     return;
   }
-  if (engine::SaveKey::get().empty()) {
+  if (SaveKey::get().empty()) {
     // Without a key the file cannot be told from a damaged one, so it is left alone.
     engine::Log::error("save file " + filename + " not read: there is no valid save key; the file is left as it is");
     return;

@@ -14,14 +14,14 @@
 #include "elements/star_event.h"
 #include "elements/switch_event.h"
 #include "elements/wind_switch_manager.h"
+#include "engine/content/resources.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/input/input_backend.h"
 #include "engine/input/input_script.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/data_dir.h"
-#include "engine/platform/settings.h"
 #include "flow/save_data.h"
 #include "levels/level_builder.h"
 #include "levels/level_run.h"
@@ -305,12 +305,14 @@ LevelRunReport runLevel(const fs::path& level, const fs::path& scratchDir,
   std::error_code ec;
   fs::remove_all(scratchDir, ec);
   fs::create_directories(scratchDir, ec);
-  const fs::path previousDataDir = engine::DataDir::resolve();
-  engine::DataDir::set(scratchDir);
-  engine::Settings::resetShared();
-  engine::Random::seed(0);
-  resetProgramState();
   {
+    // The run's engine state starts as a new program's, and the caller's comes back after it;
+    // only the content folder is the caller's.
+    const fs::path content = engine::Resources::contentRoot();
+    engine::ScopedContext fresh;
+    engine::Resources::setContentRoot(content);
+    engine::DataDir::set(scratchDir);
+    resetProgramState();
     engine::World world;
     Singleton<SoundManager>::resetForNewWorld();
     SaveData::ensureOne();
@@ -321,11 +323,9 @@ LevelRunReport runLevel(const fs::path& level, const fs::path& scratchDir,
     if (report.loaded) drive(world, record, report);
     else report.problem = "the level did not build";
   }
-  // The run leaves the program-wide state as it found a fresh program, not as its end left it
-  // (a death suspends input, the portal stops the character).
+  // The run leaves the game's class-level state as it found a fresh program, not as its end
+  // left it (a death suspends input, the portal stops the character).
   resetProgramState();
-  engine::DataDir::set(previousDataDir);
-  engine::Settings::resetShared();
   fs::remove_all(scratchDir, ec);
   if (report.problem.empty()) {
     if (!report.reachedPortal)

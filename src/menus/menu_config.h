@@ -1,6 +1,7 @@
 #pragma once
-// The menus' configuration values: the four web addresses, members of "config.json" in the
-// content folder ("privacyPolicyUrl", "userAgreementUrl", "chatGroupUrl", "storePageUrl").
+// The menus' configuration values: the four web addresses, members of the game's configuration
+// file (flow/content_config.h): "privacyPolicyUrl", "userAgreementUrl", "chatGroupUrl",
+// "storePageUrl".
 #include <string>
 #include <string_view>
 

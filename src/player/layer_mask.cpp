@@ -5,6 +5,22 @@
 
 namespace game {
 
+namespace {
+struct GameLayer {
+  int layer;
+  const char* name;
+};
+// Scene, prefab and level files name these; the numbers only have to stay the same within a run.
+constexpr GameLayer kGameLayers[] = {
+    {1, "TransparentFX"}, {4, "Water"}, {8, "TrackJoint"}, {9, "Brick"},
+    {10, "Trigger"},      {11, "Player"}, {12, "Box"},   {13, "Decoration"},
+};
+}  // namespace
+
+void registerGameLayers() {
+  for (const GameLayer& l : kGameLayers) engine::Layers::define(l.layer, l.name);
+}
+
 void LayerMask::refresh() {
   bits_ = 0;
   for (const std::string& name : layers) {

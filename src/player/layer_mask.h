@@ -24,6 +24,10 @@ private:
   uint32_t bits_ = 0;
 };
 
+/// Names the game's object layers (bricks, triggers, the player, boxes, decoration, the box
+/// tracks); called once at type registration.
+void registerGameLayers();
+
 /// Reads or writes a mask as its list of layer names (and refreshes its bits).
 void field(engine::FieldVisitor& v, const char* name, LayerMask& mask);
 

@@ -16,6 +16,7 @@
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
 #include "flow/io_helper.h"
+#include "flow/save_key.h"
 #include "levels/level_file.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST(OddInputTest, ANumberTooLargeForADoubleIsDamagedDataNotACrash) {
 
     const fs::path save = dir / "GameData.sav";
     const std::optional<std::string> cipher =
-        engine::encryptText("{\"target\":[{\"star\":" + number + "}]}", engine::SaveKey::get());
+        engine::encryptText("{\"target\":[{\"star\":" + number + "}]}", game::SaveKey::get());
     ASSERT_TRUE(cipher);
     std::ofstream(save) << *cipher;
     error.clear();

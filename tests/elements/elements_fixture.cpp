@@ -15,6 +15,7 @@
 #include "engine/platform/settings.h"
 #include "flow/io_helper.h"
 #include "flow/ui_manager.h"
+#include "flow/save_key.h"
 #include "levels/level_run.h"
 #include "menus/sound_manager.h"
 #include "player/character_float.h"

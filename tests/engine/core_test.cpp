@@ -125,6 +125,30 @@ TEST_F(CoreTest, DestructionIsDeferredToTheEndOfTheFrameAndHandlesGoStale) {
   EXPECT_EQ(n.ref().get(), &n);
 }
 
+TEST(Handles, AHandleKeptPastItsWorldResolvesToNothingInTheNext) {
+  Registry::instance().add<Recorder>("TestRecorder");
+  // Handles kept where a class-level field would keep them; the next world fills the same slots.
+  ObjectRef staleObject;
+  Ref<Recorder> staleComponent;
+  {
+    World first;
+    Object& o = first.createObject("Old");
+    staleObject = o.ref();
+    staleComponent = o.addComponent<Recorder>();
+    ASSERT_TRUE(staleObject && staleComponent);
+  }
+  World second;
+  Object& o = second.createObject("New");
+  Recorder* r = o.addComponent<Recorder>();
+  ASSERT_EQ(o.id().index, staleObject.id().index) << "the case needs the slot to be reused";
+  ASSERT_EQ(o.id().generation, staleObject.id().generation);
+  EXPECT_EQ(staleObject.get(), nullptr);
+  EXPECT_EQ(staleComponent.get(), nullptr);
+  EXPECT_FALSE(staleObject == ObjectRef(o));
+  EXPECT_EQ(ObjectRef(o).get(), &o);
+  EXPECT_EQ(Ref<Recorder>(r).get(), r);
+}
+
 TEST_F(CoreTest, MessagesReachDisabledComponentsButNotInactiveObjects) {
   Object& root = world.createObject("Root");
   Object& a = world.createObject("A", &root);
@@ -232,7 +256,7 @@ TEST_F(CoreTest, LookupsSkipInactiveObjects) {
   EXPECT_EQ(a.getComponentInChildren<Recorder>(true), nullptr);
 }
 
-TEST(Transform, EulerAnglesRoundTripAndComposeLikeTheUsualRuntime) {
+TEST(Transform, EulerAnglesInDegreesApplyAboutZThenXThenYAndRoundTrip) {
   World world;
   Object& parent = world.createObject("Parent");
   Object& child = world.createObject("Child", &parent);

@@ -39,6 +39,9 @@ protected:
   void SetUp() override {
     registerPhysicsTypes();
     Registry::instance().add<TriggerLog>("TestTriggerLog");
+    // The layers these cases name; the engine itself names only Default, Ignore Raycast and UI.
+    Layers::define(9, "Brick");
+    Layers::define(10, "Trigger");
     g_triggers.clear();
   }
 

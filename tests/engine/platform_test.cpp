@@ -382,7 +382,7 @@ TEST_F(PlatformTest, AesEcbMatchesTheNistVectorsWithPkcs7Padding) {
 
 TEST_F(PlatformTest, SaveCipherRoundTripsUnderItsKeyAndFailsUnderAnother) {
   const std::string key = "Test-Key/For+The:Cipher.Round#01";
-  ASSERT_TRUE(SaveKey::isValid(key));
+  ASSERT_EQ(key.size(), 32u);
   // A first-run save text is 3,251 characters: 3,264 bytes of cipher text, 4,352 Base64 characters.
   std::string json = "{\"target\":[";
   while (json.size() < 3250) json += "{\"star\":0,\"death\":0,\"select\":false},";
@@ -402,36 +402,6 @@ TEST_F(PlatformTest, SaveCipherRoundTripsUnderItsKeyAndFailsUnderAnother) {
   EXPECT_NE(error.find("bad padding"), std::string::npos) << error;
   EXPECT_EQ(decryptText("not base64!", key, &error), std::nullopt);
   EXPECT_NE(error.find("not Base64"), std::string::npos) << error;
-}
-
-TEST_F(PlatformTest, SaveKeyIsAConfigurationValueOverriddenByTheEnvironment) {
-  ScopedEnv env;
-  const std::string configured = "Configured/Key+For:The.Test#0042";
-  {
-    std::ofstream out(dir / "config.json");
-    out << R"({"saveKey": ")" << configured << R"("})";
-  }
-  SaveKey::setConfigFile(dir / "config.json");
-  env.set(SaveKey::kEnvironment, std::nullopt);
-  EXPECT_EQ(SaveKey::get(), configured);
-  env.set(SaveKey::kEnvironment, "0123456789abcdef0123456789abcdef");
-  EXPECT_EQ(SaveKey::get(), "0123456789abcdef0123456789abcdef");
-  LogCapture log;
-  EXPECT_FALSE(SaveKey::set("too short"));
-  EXPECT_FALSE(log.contains("too short")) << "a key is never logged";
-  EXPECT_TRUE(SaveKey::set("ZYXWVUTSRQPONMLKJIHGFEDCBA987654"));
-  EXPECT_EQ(SaveKey::get(), "ZYXWVUTSRQPONMLKJIHGFEDCBA987654");
-  EXPECT_TRUE(SaveKey::set(""));
-  env.set(SaveKey::kEnvironment, std::nullopt);
-  EXPECT_EQ(SaveKey::get(), configured);
-
-  {
-    std::ofstream out(dir / "config.json");
-    out << R"({"saveKey": "not thirty-two characters"})";
-  }
-  EXPECT_EQ(SaveKey::get(), "") << "a configured key of the wrong form is refused";
-  EXPECT_FALSE(log.contains("not thirty-two")) << "a key is never logged";
-  SaveKey::setConfigFile({});
 }
 
 TEST(Utf8, TellsWellFormedTextFromMalformed) {

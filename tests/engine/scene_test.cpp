@@ -4,6 +4,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
+#include "engine/core/layers.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -34,6 +35,7 @@ class SceneTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Registry::instance().add<SceneProbe>("SceneProbe");
+    Layers::define(Layers::kFirstUserLayer, "TrackJoint");  // the test scenes' own layer
     Resources::setContentRoot(QT_TEST_DATA_DIR);
     SceneFiles::clearCache();
     ASSERT_TRUE(build.load(Resources::contentRoot() / "build.json"));

@@ -21,6 +21,7 @@
 #include "flow/black_panel.h"
 #include "flow/cutscene.h"
 #include "flow/save_data.h"
+#include "flow/save_key.h"
 #include "levels/level_builder.h"
 #include "levels/level_file.h"
 #include "levels/level_run.h"

@@ -44,6 +44,7 @@
 #include "flow/ui_manager.h"
 #include "flow/ui_pause.h"
 #include "flow/ui_succeed.h"
+#include "flow/save_key.h"
 #include "menus/sound_manager.h"
 #include "levels/scene_layout.h"
 #include "player/character_movement.h"

@@ -28,10 +28,12 @@
 #include "flow/io_helper.h"
 #include "flow/register_flow.h"
 #include "flow/save_data.h"
+#include "flow/save_key.h"
 
 extern char** environ;
 
 using namespace engine;
+namespace SaveKey = game::SaveKey;
 using game::IOHelper;
 using game::Level;
 using game::SaveData;

@@ -25,8 +25,10 @@
 #include "flow/io_helper.h"
 #include "flow/register_flow.h"
 #include "flow/save_data.h"
+#include "flow/save_key.h"
 
 using namespace engine;
+namespace SaveKey = game::SaveKey;
 using game::IOHelper;
 using game::Level;
 using game::SaveData;
@@ -306,6 +308,35 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldFileAndTheProgressAndTheNextSaveTriesAga
   save.filename = good;
   EXPECT_TRUE(save.SaveGame());
   EXPECT_EQ(run().levels[3].death, 9);
+}
+
+TEST_F(SaveTest, TheKeyIsAConfigurationValueOverriddenByTheEnvironmentOrBySet) {
+  // The fixture puts the environment back.
+  const std::string configured = "Configured/Key+For:The.Test#0042";
+  {
+    std::ofstream out(dir / "config.json");
+    out << R"({"saveKey": ")" << configured << R"("})";
+  }
+  SaveKey::setConfigFile(dir / "config.json");
+  ::unsetenv(SaveKey::kEnvironment);
+  EXPECT_EQ(SaveKey::get(), configured);
+  ::setenv(SaveKey::kEnvironment, "0123456789abcdef0123456789abcdef", 1);
+  EXPECT_EQ(SaveKey::get(), "0123456789abcdef0123456789abcdef");
+  LogCapture log;
+  EXPECT_FALSE(SaveKey::set("too short"));
+  EXPECT_FALSE(log.contains("too short")) << "a key is never logged";
+  EXPECT_TRUE(SaveKey::set("ZYXWVUTSRQPONMLKJIHGFEDCBA987654"));
+  EXPECT_EQ(SaveKey::get(), "ZYXWVUTSRQPONMLKJIHGFEDCBA987654");
+  EXPECT_TRUE(SaveKey::set(""));
+  ::unsetenv(SaveKey::kEnvironment);
+  EXPECT_EQ(SaveKey::get(), configured);
+
+  {
+    std::ofstream out(dir / "config.json");
+    out << R"({"saveKey": "not thirty-two characters"})";
+  }
+  EXPECT_EQ(SaveKey::get(), "") << "a configured key of the wrong form is refused";
+  EXPECT_FALSE(log.contains("not thirty-two")) << "a key is never logged";
 }
 
 TEST_F(SaveTest, TheKeyComesFromTheConfigurationOrTheEnvironmentAndABadOneIsRefused) {

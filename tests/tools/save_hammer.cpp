@@ -14,6 +14,7 @@
 #include "engine/platform/data_dir.h"
 #include "flow/register_flow.h"
 #include "flow/save_data.h"
+#include "flow/save_key.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::DataDir::set(argv[1]);
-  engine::SaveKey::setConfigFile(argv[2]);
+  game::SaveKey::setConfigFile(argv[2]);
   game::registerFlowTypes();
   auto world = std::make_unique<engine::World>();
   game::SaveData& save = game::SaveData::ensureOne();

@@ -6,6 +6,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -15,14 +16,13 @@ namespace {
 // reached by 30 frame steps of 1/60 s whose float sum falls a hair short of 0.5.
 constexpr double kTimeSlack = 1e-6;
 
-std::map<std::string, std::shared_ptr<const AnimatorController>>& controllerCache() {
-  static std::map<std::string, std::shared_ptr<const AnimatorController>> c;
-  return c;
-}
-std::map<std::string, std::shared_ptr<const AnimationClip>>& clipCache() {
-  static std::map<std::string, std::shared_ptr<const AnimationClip>> c;
-  return c;
-}
+struct AnimationCache {
+  std::map<std::string, std::shared_ptr<const AnimatorController>> controllers;
+  std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
+};
+AnimationCache& animationCache() { return Context::current().part<AnimationCache>(); }
+std::map<std::string, std::shared_ptr<const AnimatorController>>& controllerCache() { return animationCache().controllers; }
+std::map<std::string, std::shared_ptr<const AnimationClip>>& clipCache() { return animationCache().clips; }
 
 // Reports problems as "<file>: <path in the file>: <problem>".
 class Problems {

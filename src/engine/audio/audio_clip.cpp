@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/content/resources.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -131,10 +132,10 @@ struct CacheEntry {
   std::filesystem::file_time_type written;
   uintmax_t size;
 };
-std::map<std::string, CacheEntry>& cache() {
-  static std::map<std::string, CacheEntry> c;
-  return c;
-}
+struct ClipCache {
+  std::map<std::string, CacheEntry> entries;  // by file
+};
+std::map<std::string, CacheEntry>& cache() { return Context::current().part<ClipCache>().entries; }
 
 }  // namespace
 

@@ -2,12 +2,14 @@
 
 #include "engine/platform/files.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
-std::filesystem::path& root() {
-  static std::filesystem::path r = "content";
-  return r;
-}
+struct ContentRoot {
+  std::filesystem::path folder = "content";
+};
+std::filesystem::path& root() { return Context::current().part<ContentRoot>().folder; }
 bool safeRelative(std::string_view rel) {
   // Names come from content files; keep them inside the content folder.
   const std::filesystem::path p(rel);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/content/resources.h"
+#include "engine/core/context.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -69,10 +70,10 @@ std::map<std::string, SceneFormat>& formats() {
   return f;
 }
 
-std::unordered_map<std::string, std::shared_ptr<Json>>& prefabCache() {
-  static std::unordered_map<std::string, std::shared_ptr<Json>> c;
-  return c;
-}
+struct PrefabCache {
+  std::unordered_map<std::string, std::shared_ptr<Json>> parsed;  // by prefab name
+};
+std::unordered_map<std::string, std::shared_ptr<Json>>& prefabCache() { return Context::current().part<PrefabCache>().parsed; }
 
 std::shared_ptr<Json> loadPrefabJson(const std::string& name, std::string& problem) {
   auto& cache = prefabCache();

@@ -1,6 +1,8 @@
 #pragma once
 // Handles: references to objects and components that read as none once their target is
-// destroyed. A handle is a slot index plus the generation the slot had when the handle was made.
+// destroyed. A handle is a slot index plus the generation the slot had when the handle was made,
+// and the number of the world that made it: a handle kept past its world (in a class-level
+// field) resolves to nothing in the next world rather than to whatever sits in its slot there.
 #include <cstdint>
 
 namespace engine {
@@ -11,6 +13,7 @@ class Component;
 struct SlotId {
   uint32_t index = 0;  // 0 is never a live slot
   uint32_t generation = 0;
+  uint32_t world = 0;  // the serial of the world that made it
   bool operator==(const SlotId&) const = default;
 };
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 Log::Sink& sink() {
@@ -31,8 +33,10 @@ Log::Sink Log::setSink(Sink s) {
 }
 
 void Log::once(Level level, const std::string& line) {
-  static std::unordered_set<std::string> seen;
-  if (seen.insert(line).second) emit(level, line);
+  struct Seen {
+    std::unordered_set<std::string> lines;
+  };
+  if (Context::current().part<Seen>().lines.insert(line).second) emit(level, line);
 }
 
 LogCapture::LogCapture() {

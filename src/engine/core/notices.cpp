@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 struct Queue {
@@ -9,10 +11,7 @@ struct Queue {
   uint64_t revision = 0;
 };
 
-Queue& queue() {
-  static Queue q;
-  return q;
-}
+Queue& queue() { return Context::current().part<Queue>(); }
 }  // namespace
 
 void Notices::post(Notice notice) {

@@ -1,15 +1,21 @@
 #include "engine/core/random.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
-uint64_t g_state = 0x9E3779B97F4A7C15ull;
-}
+constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+struct RandomState {
+  uint64_t state = kGolden;  // seed 0
+};
+uint64_t& state() { return Context::current().part<RandomState>().state; }
+}  // namespace
 
-void Random::seed(uint64_t s) { g_state = s ^ 0x9E3779B97F4A7C15ull; }
+void Random::seed(uint64_t s) { state() = s ^ kGolden; }
 
 // splitmix64: tiny, fast and the same on every platform.
 uint64_t Random::next() {
-  uint64_t z = (g_state += 0x9E3779B97F4A7C15ull);
+  uint64_t z = (state() += kGolden);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);

@@ -1,11 +1,10 @@
 #include "engine/core/time.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 
-Time::State& Time::state() {
-  static State s;
-  return s;
-}
+Time::State& Time::state() { return Context::current().part<State>(); }
 
 void Time::reset() { state() = State{}; }
 

@@ -1,20 +1,31 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <exception>
 #include <unordered_map>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/reflect/json_fields.h"
 
 namespace engine {
 
-World* World::current_ = nullptr;
+namespace {
+// Every world of the process gets its own number, which its handles carry; it is not part of
+// the context, so that a handle kept from a world of an earlier session is not mistaken for one
+// of a later world either.
+uint32_t newWorldSerial() {
+  static std::atomic<uint32_t> next{1};
+  return next++;
+}
+}  // namespace
 
-World::World() {
-  assert(!current_ && "World(): only one world may exist at a time; destroy the previous one first");
-  current_ = this;
+World::World() : serial_(newWorldSerial()) {
+  Context& context = Context::current();
+  assert(!context.world_ && "World(): only one world may exist at a time; destroy the previous one first");
+  context.world_ = this;
   Time::reset();
   objects_.resize(1);
   components_.resize(1);
@@ -27,15 +38,17 @@ World::~World() {
   for (RoutineEntry& r : routines_) r.handle.destroy();
   routines_.clear();
   systems_.clear();
-  current_ = nullptr;
+  Context& context = Context::current();
+  if (context.world_ == this) context.world_ = nullptr;
 }
 
 World& World::current() {
-  assert(current_ && "World::current(): no world exists; create an engine::World first");
-  return *current_;
+  World* w = Context::current().world_;
+  assert(w && "World::current(): no world exists; create an engine::World first");
+  return *w;
 }
 
-bool World::exists() { return current_ != nullptr; }
+bool World::exists() { return Context::current().world_ != nullptr; }
 
 template <class F>
 void World::guarded(Component& c, const char* step, F&& f) {
@@ -58,7 +71,7 @@ SlotId World::addObjectSlot(std::unique_ptr<Object> o) {
     objects_.emplace_back();
   }
   ObjectSlot& s = objects_[index];
-  const SlotId id{index, s.generation};
+  const SlotId id{index, s.generation, serial_};
   o->id_ = id;
   s.object = std::move(o);
   return id;
@@ -75,17 +88,17 @@ SlotId World::addComponentSlot(Component* c) {
   }
   ComponentSlot& s = components_[index];
   s.component = c;
-  return SlotId{index, s.generation};
+  return SlotId{index, s.generation, serial_};
 }
 
 Object* World::resolveObject(SlotId id) const {
-  if (id.index == 0 || id.index >= objects_.size()) return nullptr;
+  if (id.index == 0 || id.world != serial_ || id.index >= objects_.size()) return nullptr;
   const ObjectSlot& s = objects_[id.index];
   return s.generation == id.generation ? s.object.get() : nullptr;
 }
 
 Component* World::resolveComponent(SlotId id) const {
-  if (id.index == 0 || id.index >= components_.size()) return nullptr;
+  if (id.index == 0 || id.world != serial_ || id.index >= components_.size()) return nullptr;
   const ComponentSlot& s = components_[id.index];
   return s.generation == id.generation ? s.component : nullptr;
 }
@@ -310,7 +323,8 @@ bool World::hasInvoke(const Component& c, std::string_view op) const {
 int World::addRoutine(Component& c, Routine::Handle h) {
   if (!h) return 0;
   if (!c.owner_->activeInHierarchy_ || c.destroyMarked_) {
-    // As in the usual runtime, an inactive object cannot start routines.
+    // An inactive object (or one marked for destruction) starts no routine: its routines stop
+    // when it is deactivated, so this one would be stopped before it ever ran.
     h.destroy();
     return 0;
   }

@@ -118,6 +118,8 @@ public:
   size_t componentCount() const;
 
   // Used by handles and components.
+  /// The number this world's handles carry (no two worlds of a process share one).
+  uint32_t serial() const { return serial_; }
   Object* resolveObject(SlotId id) const;
   Component* resolveComponent(SlotId id) const;
   void scheduleInvoke(Component& c, std::string_view op, float delay, float interval, const Arg& arg);
@@ -181,7 +183,7 @@ private:
   template <class F>
   void guarded(Component& c, const char* step, F&& f);
 
-  static World* current_;
+  uint32_t serial_;  // this world's number, carried by its handles
   std::vector<ObjectSlot> objects_;
   std::vector<uint32_t> freeObjects_;
   std::vector<ComponentSlot> components_;

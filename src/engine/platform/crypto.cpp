@@ -7,16 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/content/resources.h"
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
 
 namespace engine {
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr size_t kSaveKeyLength = 32;
 
 void fail(std::string* error, std::string message) {
   if (error) *error = std::move(message);
@@ -201,85 +196,6 @@ std::optional<std::string> decryptText(std::string_view base64, std::string_view
     return std::nullopt;
   }
   return Aes::decryptEcb(*cipher, key, error);
-}
-
-// ---- the save key ----
-
-namespace {
-std::string& configuredKey() {
-  static std::string key;
-  return key;
-}
-std::filesystem::path& configOverride() {
-  static std::filesystem::path file;
-  return file;
-}
-}  // namespace
-
-bool SaveKey::isValid(std::string_view key) {
-  if (key.size() != kSaveKeyLength) return false;
-  for (char c : key)
-    if (c < 0x20 || c > 0x7e) return false;
-  return true;
-}
-
-bool SaveKey::set(std::string_view key) {
-  if (!key.empty() && !isValid(key)) {
-    // The key itself is never logged.
-    Log::error("save key refused: it must be exactly 32 printable ASCII characters (got " +
-               std::to_string(key.size()) + "); keeping the current key");
-    return false;
-  }
-  configuredKey() = key;
-  return true;
-}
-
-void SaveKey::setConfigFile(const std::filesystem::path& file) { configOverride() = file; }
-
-std::filesystem::path SaveKey::configFile() {
-  return configOverride().empty() ? Resources::contentRoot() / "config.json" : configOverride();
-}
-
-std::string SaveKey::defaultKey() {
-  const std::filesystem::path file = configFile();
-  // Problems are logged once each: the key is asked for at every save.
-  auto problem = [&](const std::string& what) {
-    Log::once(Log::Level::Error, file.string() + ": " + what + "; the save file cannot be read or written");
-  };
-  std::string error;
-  const std::optional<std::string> text = Files::readText(file, &error);
-  if (!text) {
-    problem("no save key: " + error);
-    return {};
-  }
-  const nlohmann::json config = nlohmann::json::parse(*text, nullptr, false, true);
-  if (config.is_discarded() || !config.is_object()) {
-    problem("no save key: the file is not a JSON object");
-    return {};
-  }
-  const auto it = config.find(kConfigMember);
-  if (it == config.end() || !it->is_string()) {
-    problem(std::string("no save key: \"") + kConfigMember + "\" is missing or not a string");
-    return {};
-  }
-  const std::string key = it->get<std::string>();
-  if (!isValid(key)) {
-    // The key itself is never logged.
-    problem(std::string("save key refused: \"") + kConfigMember + "\" must be exactly 32 printable ASCII characters (got " +
-            std::to_string(key.size()) + ")");
-    return {};
-  }
-  return key;
-}
-
-std::string SaveKey::get() {
-  if (!configuredKey().empty()) return configuredKey();
-  if (const char* env = std::getenv(kEnvironment); env && *env) {
-    if (isValid(env)) return env;
-    Log::once(Log::Level::Error, std::string("$") + kEnvironment +
-                                     " is not 32 printable ASCII characters; using the configured save key");
-  }
-  return defaultKey();
 }
 
 }  // namespace engine

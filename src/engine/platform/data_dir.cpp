@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace engine {
 namespace {
 constexpr const char* kAppFolder = "quarterturn";
 
-std::filesystem::path& overrideFolder() {
-  static std::filesystem::path p;
-  return p;
-}
+struct DataDirState {
+  std::filesystem::path folder;  // set by --data-dir; empty: the usual place
+};
+std::filesystem::path& overrideFolder() { return Context::current().part<DataDirState>().folder; }
 
 // The data folder's lock: the open lock file and the folder it locks.
 struct HeldLock {

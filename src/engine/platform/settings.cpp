@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/notices.h"
 #include "engine/platform/data_dir.h"
@@ -38,17 +39,13 @@ double asWrittenDouble(float value) {
   return d;
 }
 
-uint64_t& changes() {
-  static uint64_t count = 0;
-  return count;
-}
-
-std::unique_ptr<Settings>& sharedStore() {
-  // Never destroyed at exit: every change is already on disk, and destructors of statics could
-  // otherwise log through a log that is gone.
-  static auto* store = new std::unique_ptr<Settings>();
-  return *store;
-}
+struct SharedSettings {
+  std::unique_ptr<Settings> store;
+  uint64_t changes = 0;  // changes to any store of this session, and replacements of the shared one
+};
+SharedSettings& sharedState() { return Context::current().part<SharedSettings>(); }
+std::unique_ptr<Settings>& sharedStore() { return sharedState().store; }
+uint64_t& changes() { return sharedState().changes; }
 }  // namespace
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { load(); }

@@ -151,6 +151,14 @@ void JsonFieldReader::vec(const char* name, float* out, int n) {
   for (size_t i = 0; i < j->size(); ++i) out[i] = (*j)[i].get<float>();
 }
 
+namespace {
+// A handle written as [index, generation] (copies inside one world) names a slot of the
+// current world.
+SlotId handleIn(const Json& j) {
+  return SlotId{j[0].get<uint32_t>(), j[1].get<uint32_t>(), World::exists() ? World::current().serial() : 0};
+}
+}  // namespace
+
 void JsonFieldReader::visit(const char* name, ObjectRef& v) {
   std::string p;
   const Json* j = take(name, p);
@@ -159,7 +167,7 @@ void JsonFieldReader::visit(const char* name, ObjectRef& v) {
   else if (j->is_string()) {
     if (ctx_.pathRef) ctx_.pathRef(j->get<std::string>(), &v, nullptr, nullptr, p);
   } else if (j->is_array() && j->size() == 2 && (*j)[0].is_number_unsigned()) {
-    SlotId id{(*j)[0].get<uint32_t>(), (*j)[1].get<uint32_t>()};
+    SlotId id = handleIn(*j);
     v = ObjectRef::fromId(ctx_.remap ? ctx_.remap(id, false) : id);
   } else {
     bad(p, "expected an object path such as \"Map/Player\" or null");
@@ -174,7 +182,7 @@ void JsonFieldReader::visitComponent(const char* name, ComponentRefBase& v, bool
   else if (j->is_string()) {
     if (ctx_.pathRef) ctx_.pathRef(j->get<std::string>(), nullptr, &v, accepts, p);
   } else if (j->is_array() && j->size() == 2 && (*j)[0].is_number_unsigned()) {
-    SlotId id{(*j)[0].get<uint32_t>(), (*j)[1].get<uint32_t>()};
+    SlotId id = handleIn(*j);
     if (ctx_.remap) id = ctx_.remap(id, true);
     v.setBase(World::exists() ? World::current().resolveComponent(id) : nullptr);
   } else {

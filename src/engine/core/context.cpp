@@ -1,0 +1,55 @@
+#include "engine/core/context.h"
+
+#include <atomic>
+
+namespace engine {
+namespace {
+std::unique_ptr<Context>& holder() {
+  // Never destroyed at exit: the settings are on disk after every change, and destructors of
+  // statics could otherwise log through a log that is gone.
+  static auto* h = new std::unique_ptr<Context>();
+  return *h;
+}
+}  // namespace
+
+Context::Context() = default;
+
+Context::~Context() {
+  for (auto it = madeOrder_.rbegin(); it != madeOrder_.rend(); ++it) parts_[*it].reset();
+}
+
+Context& Context::current() {
+  std::unique_ptr<Context>& h = holder();
+  if (!h) h = std::make_unique<Context>();
+  return *h;
+}
+
+void Context::startFresh() {
+  std::unique_ptr<Context>& h = holder();
+  std::unique_ptr<Context> old = std::move(h);
+  h = std::make_unique<Context>();
+  if (old) h->world_ = old->world_;
+  // The old parts go while the new context is current, so whatever they log on the way (a
+  // settings file that cannot be written) is logged through it.
+  old.reset();
+}
+
+ScopedContext::ScopedContext() {
+  std::unique_ptr<Context>& h = holder();
+  saved_ = std::move(h);
+  h = std::make_unique<Context>();
+}
+
+ScopedContext::~ScopedContext() {
+  std::unique_ptr<Context>& h = holder();
+  std::unique_ptr<Context> mine = std::move(h);
+  h = std::move(saved_);
+  mine.reset();
+}
+
+size_t Context::newPartId() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+}  // namespace engine

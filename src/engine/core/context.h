@@ -1,0 +1,85 @@
+#pragma once
+// The engine's process-wide state in one object: the clock, the random source, the log's
+// "once" set, the player's notices, the layer table, the data folder, the settings store, the
+// content root, the scene, clip and animator caches, and the current world. Each module keeps its part as a
+// struct private to its .cpp and reaches it through `Context::current().part<T>()`.
+//
+// A session starts with `Context::startFresh()`, which replaces the whole context, so that
+// nothing a previous session or test left behind (a time scale, a cached scene, a layer added
+// by a level, a message already logged once) reaches the next one. What is not state stays
+// outside: the type registry and the layer names the game defines (set once at registration),
+// the installed platform backends (audio, device services), the data folder's lock (held by
+// the process) and the log's sink.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class World;
+
+class Context {
+public:
+  Context();
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  /// The context of this session (made on first use).
+  static Context& current();
+  /// Replaces the current context with a new one, as a new program has it. Pending settings
+  /// are written by the old store as it goes. A world that exists stays the current world
+  /// (it belongs to whoever made it); start fresh before making the session's world.
+  static void startFresh();
+
+  /// The part of type T of this context, value-initialised on first use.
+  template <class T>
+  T& part() {
+    const size_t id = partId<T>();
+    if (id >= parts_.size()) parts_.resize(id + 1);
+    std::unique_ptr<PartBase>& p = parts_[id];
+    if (!p) {
+      p = std::make_unique<Part<T>>();
+      madeOrder_.push_back(id);
+    }
+    return static_cast<Part<T>&>(*p).value;
+  }
+
+private:
+  friend class World;
+  struct PartBase {
+    virtual ~PartBase() = default;
+  };
+  template <class T>
+  struct Part final : PartBase {
+    T value{};
+  };
+  static size_t newPartId();
+  template <class T>
+  static size_t partId() {
+    static const size_t id = newPartId();
+    return id;
+  }
+  // Destroyed in the reverse order of their making, so a part made on the way of another
+  // (the settings store reads the data folder) outlives it.
+  std::vector<std::unique_ptr<PartBase>> parts_;
+  std::vector<size_t> madeOrder_;
+  World* world_ = nullptr;  // the current world, set and cleared by the world itself
+  friend class ScopedContext;
+};
+
+/// A fresh context for the time this object lives; the one it replaced is current again after.
+/// For a harness that plays runs one after another inside a program (each level of a check)
+/// without the caller's state and without leaving its own behind. Make it while no world exists.
+class ScopedContext {
+public:
+  ScopedContext();
+  ~ScopedContext();
+  ScopedContext(const ScopedContext&) = delete;
+  ScopedContext& operator=(const ScopedContext&) = delete;
+
+private:
+  std::unique_ptr<Context> saved_;
+};
+
+}  // namespace engine
