@@ -87,7 +87,11 @@ void levelFrames(benchmark::State& state, int level, const std::string& script, 
     return;
   }
   run.steps(settle);
-  run.draw();  // the level's first frame: what it prepares is in the first-frame rows
+  // The level's first frames: what they prepare is in the first-frame rows.
+  for (int i = 0; i < 3; ++i) {
+    run.steps(1);
+    run.draw();
+  }
   std::vector<double> ms;
   for (auto _ : state) {
     run.steps(1);

@@ -720,6 +720,16 @@ SDL_Surface* Renderer::prepare(const Source& src, const QuadPlacement& p, uint32
   return turned;
 }
 
+bool Renderer::preparedTurned(const CopyKey& key) const {
+  // The size in the picture's own directions: sideways turns swap the screen's width and height.
+  auto own = [](const CopyKey& k) { return k.rx != 0 ? std::pair(k.w, k.h) : std::pair(k.h, k.w); };
+  for (const auto& [k, c] : copies_)
+    if (k.picture == key.picture && k.variant == key.variant && k.sx == key.sx && k.sy == key.sy && k.sw == key.sw && k.sh == key.sh &&
+        k.tint == key.tint && own(k) == own(key))
+      return true;
+  return false;
+}
+
 bool Renderer::drawPrepared(int picture, const Source& src, const QuadPlacement& p, const DrawQuad& q) {
   const uint32_t tint = (static_cast<uint32_t>(channel(q.color.x)) << 24) | (static_cast<uint32_t>(channel(q.color.y)) << 16) |
                        (static_cast<uint32_t>(channel(q.color.z)) << 8) | channel(q.color.w);
@@ -729,12 +739,14 @@ bool Renderer::drawPrepared(int picture, const Source& src, const QuadPlacement&
   if (it == copies_.end()) {
     // Prepare a copy only for what is asked for again (in this frame or the next): a quad whose
     // size changes every frame would otherwise be prepared every frame and used once.
+    // A quad already prepared in another quarter turn is a still one the level turned: its copy
+    // is made at once, so that the frames after a turn are not drawn the slow way.
     auto seen = seen_.find(key);
-    if (seen == seen_.end() || seen->second < frame_ - 1) {
+    if ((seen == seen_.end() || seen->second < frame_ - 1) && !preparedTurned(key)) {
       seen_[key] = frame_;
       return false;
     }
-    seen_.erase(seen);
+    if (seen != seen_.end()) seen_.erase(seen);
     SDL_Surface* s = prepare(src, p, tint);
     if (!s) return false;
     Copy c;

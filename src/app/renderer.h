@@ -134,6 +134,8 @@ private:
   void drawTriangles(SDL_Texture* texture, int texW, int texH, const Source* src, const DrawQuad& q);
   void drawTurned(SDL_Texture* texture, const Source& src, const QuadPlacement& p, const DrawQuad& q, bool opaque);
   bool drawPrepared(int picture, const Source& src, const QuadPlacement& p, const DrawQuad& q);
+  /// Whether the picture part of `key` is prepared at the same size in another orientation.
+  bool preparedTurned(const CopyKey& key) const;
   SDL_Surface* prepare(const Source& src, const QuadPlacement& p, uint32_t tint);
   void setTint(SDL_Texture* texture, const DrawQuad& q, bool opaque);
   void endFrame();

@@ -300,17 +300,25 @@ TEST_F(FrontendTest, TurnedAndMirroredPicturesLandTheSameWhetherCopiedOrPrepared
   // corners.png: red top-left, green top-right, blue bottom-left, yellow bottom-right.
   const std::pair<Vec2, uint32_t> marks[] = {
       {{-0.4f, 0.4f}, 0xFF0000}, {{0.4f, 0.4f}, 0x00FF00}, {{-0.4f, -0.4f}, 0x0000FF}, {{0.4f, -0.4f}, 0xFFFF00}};
-  Canvas2D canvas(1280, 720);
+  // The level turns under a renderer that has the picture prepared upright already.
+  Canvas2D turning(1280, 720);
+  turning.draw();
+  turning.draw();
   for (float degrees : {0.0f, 90.0f, 180.0f, 270.0f})
     for (float mirror : {1.0f, -1.0f}) {
       SCOPED_TRACE(std::to_string(degrees) + (mirror < 0 ? " mirrored" : ""));
       map.transform.localRotation = quatFromEuler(Vec3(0, 0, degrees));
       map.transform.localScale = Vec3(mirror, 1, 1);
+      // A turned still picture is prepared at once; a picture new to the renderer is drawn by
+      // SDL's turned copy first and prepared when it is drawn again.
+      turning.draw();
+      EXPECT_EQ(turning.renderer->stats().copies, 1);
+      Canvas2D canvas(1280, 720);
       for (int frame = 0; frame < 2; ++frame) {
         canvas.draw();
-        // The first frame uses SDL's turned copy, the second the prepared copy.
         EXPECT_EQ(canvas.renderer->stats().triangles, 0);
         EXPECT_EQ(frame == 0 ? canvas.renderer->stats().scaled : canvas.renderer->stats().copies, 1);
+        EXPECT_EQ(canvas.pixels(), turning.pixels());
         for (const auto& [local, colour] : marks) {
           const Vec3 w = map.transform.localToWorldMatrix() * glm::vec4(local * 4.0f, 0, 1);
           const int x = static_cast<int>(640 + w.x * 80), y = static_cast<int>(360 - w.y * 80);
