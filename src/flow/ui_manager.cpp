@@ -33,7 +33,13 @@ int UIManager::replayArtScene(int b, int sceneCount) { return layout::artSceneOf
 void UIManager::start() { cutscene = engine::world().findWithTag("Cutscene"); }
 
 void UIManager::update() {
-  if (CharacterStatus::avoidInput) return;
+  // The fail menu fades in while input is still held off after a death; it counts as shown from
+  // its first frame, so that nothing (a tilted device, say) turns the level behind it in the
+  // frame that it lets input go again.
+  if (CharacterStatus::avoidInput) {
+    if (visible(ui_Succeed) || visible(ui_Fail)) UIShown = true;
+    return;
+  }
   if (engine::Object* c = cutscene.get())
     if (Cutscene* scene = c->getComponent<Cutscene>(); scene && scene->playOnStart && c->activeInHierarchy()) return;
   if (visible(ui_Succeed) || visible(ui_Fail) || visible(ui_Pause) || visible(ui_Pause_V)) {

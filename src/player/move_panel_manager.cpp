@@ -1,5 +1,7 @@
 #include "player/move_panel_manager.h"
 
+#include "engine/input/input.h"
+
 namespace game {
 
 MovePanelManager* MovePanelManager::Instance() { return dynamic_cast<MovePanelManager*>(instance.getBase()); }
@@ -11,14 +13,21 @@ void MovePanelManager::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "jump", jump);
 }
 
-void MovePanelManager::awake() { instance = this; }
+void MovePanelManager::awake() {
+  instance = this;
+  startDirection_ = direction;
+}
+
+int MovePanelManager::screenDirection() const {
+  return engine::Input::screenTurnsWithDevice() ? direction : startDirection_;
+}
 
 void MovePanelManager::onDestroy() {
   if (instance.getBase() == this) instance = nullptr;
 }
 
 void MovePanelManager::DragToMove(engine::Vec2 dir) {
-  switch (direction) {
+  switch (screenDirection()) {
     case 0: moveDir = dir.x > 0 ? 1 : -1; break;
     case 1: moveDir = dir.y > 0 ? 1 : -1; break;
     case 2: moveDir = dir.x > 0 ? -1 : 1; break;
@@ -39,7 +48,7 @@ void MovePanelManager::SwitchMovePanel() {
   if (direction == -1) direction = 3;
   // A level authored with fewer than four groups turns what it has.
   for (int i = 0; i < 4 && i < static_cast<int>(movePanelGroups.size()); ++i)
-    if (engine::Object* group = movePanelGroups[i].get()) group->setActive(i == direction);
+    if (engine::Object* group = movePanelGroups[i].get()) group->setActive(i == screenDirection());
 }
 
 void MovePanelManager::RotateToRight() {

@@ -3,6 +3,11 @@
 // movement reads a walking direction (`moveDir`) and a short-lived jump request (`jump`) every
 // frame. The panels come in four groups, one per orientation of the level; only the group of the
 // current orientation (`direction`) is active.
+//
+// That holds where the screen turns with the device (a phone): the thumbs' places and what is
+// right on the screen turn with the level. A desktop screen does not turn, so there the group and
+// the drag mapping of the orientation the level started in stay, whatever `direction` says:
+// dragging right walks right on screen and the panels stay where they are.
 #include <vector>
 
 #include "engine/core/world.h"
@@ -29,14 +34,18 @@ public:
   int MoveDirection() const { return moveDir; }
   bool Jump() const { return jump; }
 
+  /// The orientation that the panels and the drag mapping follow: `direction` where the screen
+  /// turns with the device, else the one the level started in.
+  int screenDirection() const;
   /// Sets `moveDir` from a drag vector in pixels (current position minus where the drag began),
-  /// by the panels' orientation; a zero component counts as the negative side.
+  /// by screenDirection(); a zero component counts as the negative side.
   void DragToMove(engine::Vec2 dir);
   /// Requests a jump, the same as a press on a jump panel.
   void ClickToJump();
   /// Stops walking.
   void StopMove();
-  /// Wraps `direction` into 0..3 (4 to 0, -1 to 3) and activates exactly the group of it.
+  /// Wraps `direction` into 0..3 (4 to 0, -1 to 3) and activates exactly the group of
+  /// screenDirection().
   void SwitchMovePanel();
   /// Turns the panels with the level: `direction` plus or minus one, then SwitchMovePanel.
   void RotateToRight();
@@ -50,6 +59,8 @@ protected:
 
 private:
   engine::Routine DisableJumpDelay();
+
+  int startDirection_ = 0;  // `direction` as authored, the orientation the level starts in
 };
 
 }  // namespace game

@@ -175,5 +175,63 @@ TEST_F(DesktopSteeringTest, TheLevelTurnsOnceTheTurnedDeviceIsAllowedToAndALevel
   EXPECT_EQ(world.system<VirtualTilt>().angle(), 0);
 }
 
+TEST_F(DesktopSteeringTest, PressesWhileATurnIsHeldBackAskForOneQuarterAndAKeyTurnsAtOnce) {
+  // A closed room, four cells wide and three high, about the turning centre.
+  floor(-2.5f, 2.5f, -1);
+  floor(-2.5f, 2.5f, 3);
+  for (float y = 0; y < 3; ++y) {
+    brick(-2.5f, y);
+    brick(2.5f, y);
+  }
+  playerOn(0.5f, -0.5f);
+  step(5);
+  ASSERT_TRUE(CharacterMovement::canRotate);
+  auto standStill = [&] {
+    input->setKey(Key::Right, false);
+    for (int i = 0; i < 60 && !CharacterMovement::canRotate; ++i) step();
+    step(20);
+  };
+
+  struct Case {
+    const char* what;
+    std::vector<Key> presses;  // while walking
+    int direction;             // once standing
+  };
+  const Case cases[] = {
+      {"two rights pending are one", {Key::E, Key::E}, 0},
+      {"three lefts pending are one", {Key::Q, Key::Q, Key::Q}, 2},
+      {"a left cancels the pending right", {Key::E, Key::Q}, 3},
+      {"right, left, left: one left", {Key::E, Key::Q, Key::Q}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GravityCtrl::gravityDirection = 3;
+    world.system<VirtualTilt>().reset();
+    input->setKey(Key::Right, true);
+    step(2);
+    for (Key k : c.presses) press(k);
+    EXPECT_EQ(GravityCtrl::gravityDirection, 3) << "no turn while walking";
+    standStill();
+    EXPECT_EQ(GravityCtrl::gravityDirection, c.direction);
+    // The level turns back with the other key, at once.
+    if (c.direction != 3) press(c.direction == 0 ? Key::Q : Key::E);
+    standStill();
+    ASSERT_EQ(GravityCtrl::gravityDirection, 3);
+  }
+
+  // Standing still, a press turns the level within two frames, the right way each time.
+  for (int turn = 0; turn < 4; ++turn) {
+    const int before = GravityCtrl::gravityDirection;
+    input->setKey(Key::E, true);
+    int frames = 1;
+    for (step(); GravityCtrl::gravityDirection == before && frames < 30; step()) ++frames;
+    EXPECT_LE(frames, 2) << "turn " << turn;
+    EXPECT_EQ(GravityCtrl::gravityDirection, (before + 1) % 4);
+    input->setKey(Key::E, false);
+    step(40);
+  }
+  EXPECT_EQ(GravityCtrl::gravityDirection, 3);
+}
+
 }  // namespace
 }  // namespace player_test

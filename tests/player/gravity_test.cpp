@@ -195,6 +195,7 @@ TEST_F(GravityTest, ATurnTurnsTheRootAndTheSceneAndSwitchesThePanelGroup) {
   MovePanelManager& m = panels();
   Object& scene = world.createObject("Background");
   scene.tag = "Scene";
+  input->frame.screenTurnsWithDevice = true;  // a phone: the panels turn with the screen
   step();
   auto activeGroup = [&] {
     int active = -1;
@@ -218,21 +219,25 @@ TEST_F(GravityTest, ATurnTurnsTheRootAndTheSceneAndSwitchesThePanelGroup) {
   EXPECT_EQ(activeGroup(), 0) << "right from 3 wraps to 0";
 }
 
-TEST_F(GravityTest, TheCameraShowsSixteenUnitsAcross) {
+TEST_F(GravityTest, TheCameraHoldsTheWholePlayAreaAtAnyScreenShapeAndRefitsOnResize) {
   struct Case {
     int width, height;
     float halfHeight;
   };
-  for (const Case c : {Case{1920, 1080, 4.5f}, Case{2400, 1080, 3.6f}}) {
-    SCOPED_TRACE(c.width);
+  // Wider than 16:9 shows the 9 rows; narrower shows the 16 columns.
+  const Case cases[] = {{1920, 1080, 4.5f}, {1280, 720, 4.5f}, {2400, 1080, 4.5f}, {2560, 1080, 4.5f},
+                        {1500, 560, 4.5f},  {1024, 768, 6.0f}, {720, 1280, 14.222222f}};
+  Object* camera = SceneFiles::instantiatePrefab("level_camera");
+  ASSERT_NE(camera, nullptr);
+  for (const Case c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     input->frame.screenWidth = c.width;
     input->frame.screenHeight = c.height;
-    step();
-    Object* camera = SceneFiles::instantiatePrefab("level_camera");
-    ASSERT_NE(camera, nullptr);
-    step();
-    EXPECT_FLOAT_EQ(camera->getComponent<Camera>()->orthographicSize, c.halfHeight);
-    world.destroy(*camera);
+    step(2);
+    const float half = camera->getComponent<Camera>()->orthographicSize;
+    EXPECT_FLOAT_EQ(half, c.halfHeight);
+    EXPECT_GE(2 * half + 1e-4f, 9.0f) << "rows in view";
+    EXPECT_GE(2 * half * c.width / c.height + 1e-3f, 16.0f) << "columns in view";
   }
 }
 

@@ -14,6 +14,8 @@ class PanelsTest : public PlayerFixture {};
 
 TEST_F(PanelsTest, ADragWalksBySignOfTheComponentThatTheOrientationUses) {
   MovePanelManager& m = panels();
+  input->frame.screenTurnsWithDevice = true;  // a phone: the screen turns with the level
+  step();
   struct Case {
     int direction;
     Vec2 drag;
@@ -32,6 +34,29 @@ TEST_F(PanelsTest, ADragWalksBySignOfTheComponentThatTheOrientationUses) {
     m.DragToMove(c.drag);
     EXPECT_EQ(m.moveDir, c.moveDir);
   }
+}
+
+TEST_F(PanelsTest, OnAScreenThatDoesNotTurnDragsAndPanelsKeepToTheScreen) {
+  MovePanelManager& m = panels();
+  step();
+  for (int turns = 0; turns < 4; ++turns) {
+    SCOPED_TRACE(testing::Message() << turns << " right turns");
+    for (const float dx : {30.0f, -30.0f}) {
+      m.moveDir = 0;
+      m.DragToMove({dx, 5});
+      EXPECT_EQ(m.moveDir, dx > 0 ? 1 : -1) << "dragging right walks right on screen";
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.movePanelGroups[i]->activeSelf(), i == 0) << "group " << i;
+    m.RotateToRight();
+  }
+  EXPECT_EQ(m.direction, 0);
+
+  // A phone's sensor turns the screen with the level: the group of the orientation shows.
+  input->frame.screenTurnsWithDevice = true;
+  step();
+  m.RotateToRight();
+  EXPECT_TRUE(m.movePanelGroups[1]->activeSelf());
+  EXPECT_FALSE(m.movePanelGroups[0]->activeSelf());
 }
 
 TEST_F(PanelsTest, DraggingTheMovePanelWalksAndTurnsBackPastTheStartAndEndsOnRelease) {

@@ -241,6 +241,7 @@ std::optional<E> named(std::string_view name, std::optional<E> (*lookup)(std::st
 namespace Input {
 
 Vec3 acceleration() { return current().raw.acceleration; }
+bool screenTurnsWithDevice() { return current().raw.screenTurnsWithDevice; }
 const std::vector<Touch>& touches() { return current().touches; }
 int touchCount() { return static_cast<int>(current().touches.size()); }
 Touch getTouch(int index) {

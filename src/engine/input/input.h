@@ -71,6 +71,8 @@ constexpr int kMouseButtonCount = 3;  // 0 left, 1 right, 2 middle
 namespace Input {
 /// Device acceleration in g: x across the screen, y along it; upright is (0, -1, 0).
 Vec3 acceleration();
+/// Whether the screen turns with the device that measures it (a phone); false on a desktop.
+bool screenTurnsWithDevice();
 /// Touch points in the order their fingers came down.
 const std::vector<Touch>& touches();
 int touchCount();

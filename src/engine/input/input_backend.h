@@ -24,6 +24,9 @@ struct FingerState {
 /// The devices' state in one frame.
 struct InputFrame {
   Vec3 acceleration{0.0f, -1.0f, 0.0f};  // device upright
+  // Whether the screen turns with the device that measures the acceleration (a phone's own
+  // sensor), so that what is up on the screen turns with the level; false on a desktop screen.
+  bool screenTurnsWithDevice = false;
   std::vector<FingerState> fingers;      // fingers on the screen now
   std::bitset<kKeyCount> keys;           // keys held, indexed by Key
   std::array<bool, kInputButtonCount> buttons{};  // held by the backend itself (gamepad, remote)

@@ -12,15 +12,18 @@ namespace engine {
 
 namespace {
 constexpr const char* kScaleModeNames[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+constexpr const char* kScreenMatchModeNames[] = {"MatchWidthOrHeight", "Expand"};
 }
 
 std::span<const char* const> enumNames(Canvas::ScaleMode) { return kScaleModeNames; }
+std::span<const char* const> enumNames(Canvas::ScreenMatchMode) { return kScreenMatchModeNames; }
 
 void Canvas::visitFields(FieldVisitor& v) {
   field(v, "scaleMode", scaleMode);
   field(v, "scaleFactor", scaleFactor);
   field(v, "referenceResolution", referenceResolution);
   field(v, "matchWidthOrHeight", matchWidthOrHeight);
+  field(v, "screenMatchMode", screenMatchMode);
   field(v, "sortingOrder", sortingOrder);
 }
 
@@ -36,9 +39,14 @@ float Canvas::effectiveScale() const {
     if (referenceResolution.x > 0 && referenceResolution.y > 0 && w > 0 && h > 0) {
       // Blend in log space, so that matching halfway between width and height treats a screen
       // twice as wide and half as high as the reference like the reference itself.
-      const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-      const float logW = std::log2(w / referenceResolution.x), logH = std::log2(h / referenceResolution.y);
-      s = std::exp2(logW + (logH - logW) * m);
+      const float byWidth = w / referenceResolution.x, byHeight = h / referenceResolution.y;
+      if (screenMatchMode == ScreenMatchMode::Expand) {
+        s = std::min(byWidth, byHeight);
+      } else {
+        const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+        const float logW = std::log2(byWidth), logH = std::log2(byHeight);
+        s = std::exp2(logW + (logH - logW) * m);
+      }
     }
   }
   return s > 1e-6f ? s : 1e-6f;

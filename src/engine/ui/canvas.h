@@ -11,6 +11,11 @@ namespace engine {
 class Canvas : public Component {
 public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  /// How ScaleWithScreenSize follows a screen of another shape than the reference:
+  /// MatchWidthOrHeight blends the two by `matchWidthOrHeight`; Expand scales by the smaller of
+  /// the two ratios, so the canvas is never smaller than the reference either way and nothing
+  /// laid out for the reference is cut off.
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
   /// Pixels per canvas unit with ConstantPixelSize.
@@ -19,6 +24,7 @@ public:
   Vec2 referenceResolution{1280.0f, 720.0f};
   /// 0 scales with the screen width, 1 with its height, values between blend the two.
   float matchWidthOrHeight = 0.0f;
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   /// Canvases with a higher order are drawn over, and take pointers before, lower ones.
   int sortingOrder = 0;
 
@@ -41,6 +47,7 @@ private:
 };
 
 std::span<const char* const> enumNames(Canvas::ScaleMode);
+std::span<const char* const> enumNames(Canvas::ScreenMatchMode);
 
 class CanvasGroup : public Component {
 public:
