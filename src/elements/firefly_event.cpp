@@ -1,6 +1,7 @@
 #include "elements/firefly_event.h"
 
 #include "elements/box_event.h"
+#include "player/gravity_ctrl.h"
 
 namespace game {
 
@@ -20,8 +21,9 @@ void FireflyEvent::onTriggerEnter(engine::Collider& other) {
   if (engine::Light* l = light_.get()) l->setEnabled(false);
   if (engine::Object* swarm = fireflies.get()) {
     swarm->setActive(true);
-    // The swarm turns with the level from now on.
-    if (engine::Object* map = engine::world().findWithTag("Map")) swarm->transform.setParent(map);
+    // The swarm turns with the level from now on, in the trigger's section and about its root,
+    // where the swarm's box lies.
+    if (engine::Object* section = GravityCtrl::SectionOf(object())) swarm->transform.setParent(section, false);
     if (engine::Object* sparkle = swarm->findChild("Sparkle")) sparkle->transform.setPosition(engine::Vec3(0.0f));
   }
   // The trigger fires once.

@@ -46,7 +46,9 @@ void FireflyMove::update() {
   const int g = GravityCtrl::gravityDirection;
   if (updateRate > 0 && engine::Time::frameCount() % updateRate == 0) draw();
 
-  const engine::Vec3 p = transform().position();
+  // The box lies about the root of the swarm's section.
+  const engine::Object* section = GravityCtrl::SectionOf(object());
+  const engine::Vec3 p = transform().position() - (section ? section->transform.position() : engine::Vec3(0.0f));
   const double x = p.x, y = p.y;
   // The box turns with the level: for directions 0 and 2 its long side lies along world y. One
   // reversal per visit to a border; the first test to reverse clears the permission.

@@ -49,8 +49,7 @@ void LiftPlatform::update() {
   }
   // The map root the character belongs to: in a level of several sections, the one it is in.
   if (GravityCtrl::isRotating && character)
-    if (engine::Object* map = GravityCtrl::currentMap ? GravityCtrl::currentMap.get() : engine::world().findWithTag("Map"))
-      character->transform.setParent(map);
+    if (engine::Object* map = GravityCtrl::CurrentMap()) character->transform.setParent(map);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "elements/star_event.h"
 #include "flow/show_n_hide.h"
 #include "player/character_status.h"
+#include "player/death_event.h"
 
 namespace game {
 
@@ -12,7 +13,8 @@ void PortalEvent::visitFields(engine::FieldVisitor& v) { engine::field(v, "save"
 void PortalEvent::start() { save = engine::world().findObjectOfType<SaveData>(); }
 
 void PortalEvent::onTriggerEnter(engine::Collider& other) {
-  if (other.object().tag != "Player") return;
+  // A dead character completes nothing.
+  if (other.object().tag != "Player" || DeathEvent::deadDead) return;
   CharacterStatus::canMove = false;
   Level* record = currentLevelRecord(save.get(), "exit portal reached");
   if (record && record->star < StarEvent::starCollected) record->star = StarEvent::starCollected;

@@ -29,7 +29,7 @@ void RopeCtrl::release() {
   onThis = false;
   if (CharacterStatus::onRope) return;
   if (engine::Object* character = MC.get())
-    if (engine::Object* map = engine::world().findWithTag("Map")) character->transform.setParent(map);
+    if (engine::Object* map = GravityCtrl::CurrentMap()) character->transform.setParent(map);
 }
 
 // The rope is the character's: a box passing it neither takes nor releases it.

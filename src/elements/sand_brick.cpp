@@ -69,8 +69,8 @@ void SandBrick::update() {
 void SandBrick::crumble() {
   engine::World& w = engine::world();
   if (const engine::Object* effect = ps.get())
-    // The effect turns with the level.
-    w.instantiate(*effect, transform().position(), transform().rotation(), w.findWithTag("Map"));
+    // The effect turns with the level, under the brick's own section.
+    w.instantiate(*effect, transform().position(), transform().rotation(), GravityCtrl::SectionOf(object()));
   w.destroy(object());
 }
 

@@ -14,9 +14,9 @@ void StarEvent::visitFields(engine::FieldVisitor& v) {
 }
 
 void StarEvent::start() {
-  // In the first level's scene stars are switched on during play (by the tutorial) and must
-  // keep the count of the stars taken before them.
-  if (engine::world().activeSceneBuildIndex() != layout::kFirstLevelScene) starCollected = 1;
+  // A star switched on during play (by the tutorial, in any level) keeps the count of the stars
+  // taken before it; in the first level's scene no star resets it.
+  if (engine::world().activeSceneBuildIndex() != layout::kFirstLevelScene && !revealedInPlay) starCollected = 1;
 }
 
 void StarEvent::switchOffCollider() {

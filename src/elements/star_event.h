@@ -17,6 +17,10 @@ public:
   /// start (the gravity controller, and each star before its first frame outside scene 3).
   static inline int starCollected = 1;
 
+  /// Set by the tutorial when it reveals the star during play: it then keeps the count of the
+  /// stars taken before it.
+  bool revealedInPlay = false;
+
   void visitFields(engine::FieldVisitor& v) override;
 
   /// Removes the star's object; the end of the "StarCollected" animation calls it.

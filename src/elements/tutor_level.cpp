@@ -1,5 +1,7 @@
 #include "elements/tutor_level.h"
 
+#include "elements/star_event.h"
+
 namespace game {
 
 namespace {
@@ -36,6 +38,8 @@ void TutorLevel::TutorContinue() {
   setActive(tutors[p].tutorUI, false);
   setActive(tutors[p + 1].tutorObj, true);
   setActive(tutors[p + 1].tutorUI, true);
+  if (engine::Object* star = tutors[p + 1].star.get())
+    if (StarEvent* s = star->getComponent<StarEvent>()) s->revealedInPlay = true;
   setActive(tutors[p + 1].star, true);
 }
 

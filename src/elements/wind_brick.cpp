@@ -24,7 +24,8 @@ void WindBrick::visitFields(engine::FieldVisitor& v) {
 
 void WindBrick::start() {
   MC = engine::world().findWithTag("Player");
-  gDir = GravityCtrl::gravityDirection;
+  // The orientation rule holds from the level's start, not only from its first turn.
+  DealWithColliderWithDirection();
 }
 
 // The floating mover's velocity, which the wind writes; null without a floating character.

@@ -1,5 +1,6 @@
 #include "elements/wind_switch_manager.h"
 
+#include "elements/wind_brick.h"
 #include "engine/anim/renderers.h"
 #include "engine/physics/collider.h"
 
@@ -56,6 +57,9 @@ void WindSwitchManager::apply(bool isA, bool on) {
       if (!wind->children().empty()) wind->children().front()->setActive(on);
     }
     if (engine::Collider* stream = brick->getComponent<engine::Collider>()) stream->setEnabled(on);
+    // A group switched on blows only in the orientations its bricks blow in, at level start too.
+    if (on)
+      if (WindBrick* wind = brick->getComponent<WindBrick>()) wind->DealWithColliderWithDirection();
   }
   for (const engine::ObjectRef& ref : isA ? switchTypeA : switchTypeB) setTexture(ref.get(), switchTex);
 }

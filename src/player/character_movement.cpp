@@ -162,7 +162,7 @@ void CharacterMovement::HitDown() {
   onGround = false;
   moveDirection.y = -hitDown;
   // Bumping a ceiling takes the character off whatever carried it (a lift, say).
-  if (engine::Object* map = engine::world().findWithTag("Map")) transform().setParent(map);
+  if (engine::Object* map = GravityCtrl::CurrentMap()) transform().setParent(map);
 }
 
 void CharacterMovement::DecideMoveDir(const engine::Touch& touch) {

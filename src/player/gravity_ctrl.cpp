@@ -8,6 +8,7 @@
 #include "player/character_movement.h"
 #include "player/character_status.h"
 #include "player/death_event.h"
+#include "player/map_manager.h"
 #include "player/rotate_ctrl.h"
 #include "player/virtual_tilt.h"
 
@@ -37,6 +38,23 @@ void GravityCtrl::start() {
 }
 
 void GravityCtrl::update() { TiltTest(); }
+
+engine::Object* GravityCtrl::CurrentMap() {
+  if (engine::Object* map = currentMap.get()) return map;
+  return engine::world().findWithTag("Map");
+}
+
+engine::Object* GravityCtrl::SectionOf(const engine::Object& o) {
+  engine::Object* root = engine::world().findWithTag("Map");
+  const MapManager* sections = root ? root->getComponent<MapManager>() : nullptr;
+  for (engine::Object* p = o.parent(); p; p = p->parent()) {
+    if (p == root) return p;
+    if (sections)
+      for (const Map& m : sections->maps)
+        if (m._map.get() == p) return p;
+  }
+  return CurrentMap();
+}
 
 // The map roots go with the level; a handle kept past it could name an object of the next world.
 void GravityCtrl::onDestroy() { currentMap = {}; }

@@ -32,6 +32,12 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// The map root that the character is in: `currentMap`, else the level root (tagged "Map").
+  static engine::Object* CurrentMap();
+  /// The map section root that `o` lies under: its nearest parent that is a section root (the
+  /// level root or one listed by the level's MapManager); CurrentMap() when it lies under none.
+  static engine::Object* SectionOf(const engine::Object& o);
+
   /// One turn to the right: freeze, direction + 1, turn the level root, release.
   void RotateToRight();
   /// One turn to the left: freeze, direction - 1, turn the level root, release.

@@ -2,6 +2,7 @@
 // scene with its menus, the art scene), as a player meets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,12 +12,15 @@
 #include "app/runner.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "flow/save_data.h"
 #include "flow/ui_manager.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
+#include "player/character_status.h"
 #include "player/gravity_ctrl.h"
 
 using game::GravityCtrl;
+using game::SaveData;
 
 namespace app_test {
 namespace {
@@ -56,6 +60,13 @@ protected:
     while (session_->step()) each(session_->world());
   }
 
+  /// The level record that a level file of `world` and `level` plays into.
+  static const game::Level* record(World& w, int world, int level) {
+    const SaveData* save = w.findObjectOfType<SaveData>();
+    const size_t i = static_cast<size_t>((world - 1) * 15 + level - 1);
+    return save && i < save->levels.size() ? &save->levels[i] : nullptr;
+  }
+
   static bool menuFullyShown(World& w, const char* tag) {
     const Object* o = w.findWithTag(tag);
     const CanvasGroup* g = o ? o->getComponent<CanvasGroup>() : nullptr;
@@ -80,6 +91,54 @@ TEST_F(LevelPlayTest, ATiltedDeviceDoesNotTurnTheLevelBehindTheFailMenu) {
     session_.reset();
     game::resetProgramState();
   }
+}
+
+TEST_F(LevelPlayTest, InASecondSectionTheRopeACeilingBumpAndCrumbledSandKeepToThatSection) {
+  int framesInSecond = 0, framesOutOfSection = 0;
+  bool rode = false, crumbled = false;
+  play("section_rope.lvl", "section_rope.txt", [&](World& w) {
+    const Object* player = w.findWithTag("Player");
+    const Object* map2 = w.find("Map2");
+    if (map2)
+      for (const Object* c : map2->children()) crumbled = crumbled || c->name == "SandCrumble";
+    if (!player || !map2 || GravityCtrl::currentMap.get() != map2) return;
+    ++framesInSecond;
+    if (game::CharacterStatus::onRope) rode = true;
+    else if (player->parent() != map2) ++framesOutOfSection;
+  });
+  EXPECT_GT(framesInSecond, 60) << "the teleporter brought the character over";
+  EXPECT_TRUE(rode);
+  EXPECT_TRUE(crumbled) << "the sand's dust turns with the section it is in";
+  EXPECT_EQ(framesOutOfSection, 0) << "off the rope, the character belongs to the section it is in";
+}
+
+TEST_F(LevelPlayTest, ACharacterKilledByASkyWallStopsCountsOneDeathAndCompletesNothing) {
+  bool succeeded = false;
+  play("sky_walls.lvl", "wait.txt", [&](World& w) { succeeded = succeeded || menuFullyShown(w, "UISucceed"); });
+  World& w = session_->world();
+  const game::Level* r = record(w, 2, 3);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->death, 1) << "one death, however many walls it drifts through";
+  EXPECT_EQ(r->star, 0) << "the level is not completed";
+  EXPECT_FALSE(succeeded);
+  EXPECT_TRUE(menuFullyShown(w, "UIFail"));
+}
+
+TEST_F(LevelPlayTest, AnUprightStreamDoesNotBlowWhileTheLevelStandsUprightFromItsStart) {
+  float highest = -100;
+  play("wind_upright.lvl", "wait.txt", [&](World& w) {
+    if (const Object* player = w.findWithTag("Player")) highest = std::max(highest, player->transform.localPosition.y);
+  });
+  // The character starts at y = -1, above the brick; the ceiling holds it at about y = 3.
+  EXPECT_GT(highest, 2.0f) << "it drifts up past the stream";
+  EXPECT_FALSE(game::CharacterStatus::inWind);
+}
+
+TEST_F(LevelPlayTest, AStarThatATutorialStepRevealsKeepsTheStarsTakenBeforeIt) {
+  play("tutorial_star.lvl", "walk_right.txt", [](World&) {});
+  const game::Level* r = record(session_->world(), 1, 2);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->star, 3) << "completed with both stars";
 }
 
 }  // namespace

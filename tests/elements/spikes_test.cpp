@@ -93,7 +93,7 @@ TEST_F(ElementsSpikeTest, ASkyWallKillsWhateverEntersBySuspendingInput) {
   placeAt(player(), at("Map/SkyWall").transform.position());
   step();
   EXPECT_TRUE(CharacterStatus::avoidInput);
-  EXPECT_TRUE(CharacterStatus::canMove) << "the sky wall leaves movement alone";
+  EXPECT_FALSE(CharacterStatus::canMove) << "the dead character stops where it died";
   EXPECT_TRUE(player().getComponent<Animator>()->GetBool("Death"));
   EXPECT_EQ(savedRecord().death, 1);
 }
