@@ -235,6 +235,21 @@ void collectUi(PictureCatalog& pictures, DrawList& list) {
       t.size = r.size;
       t.pixelSize = static_cast<float>(text->fontSize) * glm::length(t.yAxis);
       if (t.pixelSize < 1) continue;
+      // An outline: the same text in the outline colour, set off in eight directions beneath it,
+      // so it reads on any background.
+      if (text->outline.w > 0 && text->outlineWidth > 0) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            const Vec2 step = glm::normalize(Vec2(static_cast<float>(dx), static_cast<float>(dy))) * text->outlineWidth;
+            DrawText o = t;
+            o.origin += t.xAxis * step.x + t.yAxis * step.y;
+            o.color = text->outline;
+            o.color.w *= c.w;
+            list.ui.push_back({DrawQuad{}, static_cast<int>(list.texts.size())});
+            list.texts.push_back(std::move(o));
+          }
+      }
       list.ui.push_back({DrawQuad{}, static_cast<int>(list.texts.size())});
       list.texts.push_back(std::move(t));
     }

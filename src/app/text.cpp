@@ -34,6 +34,34 @@ bool noBreakBefore(char32_t c) {
          std::u32string_view::npos;
 }
 
+// Opening punctuation stays with the character after it: a line does not end with it.
+bool noBreakAfter(char32_t c) {
+  return std::u32string_view(U"([{\u300c\u300e\u3010\u3014\u3008\u300a\u2018\u201c\uff08\uff3b").find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+size_t linePieceEnd(std::u32string_view text, size_t i, size_t stop) {
+  stop = std::min(stop, text.size());
+  if (i >= stop) return i;
+  size_t e = i;
+  while (e < stop && noBreakAfter(text[e]) && text[e] != U'[') ++e;
+  if (e < stop && text[e] == U'[') {
+    // A key name in brackets ("[Q E]", "[← →]") is one piece, never cut between its keys.
+    const size_t close = text.find(U']', e);
+    e = close != std::u32string_view::npos && close < stop ? close + 1 : e + 1;
+  } else if (e < stop && breaksFreely(text[e])) {
+    ++e;
+  } else {
+    while (e < stop && !isSpace(text[e]) && text[e] != U'[' && !(breaksFreely(text[e]) && !noBreakBefore(text[e]))) ++e;
+  }
+  while (e < stop && noBreakBefore(text[e])) ++e;
+  while (e < stop && isSpace(text[e])) ++e;
+  return e == i ? i + 1 : e;
+}
+
+namespace {
+
 std::string encodeUtf8(std::u32string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -360,16 +388,7 @@ SDL_Surface* TextRenderer::layout(const std::u32string& text, std::string_view f
     size_t lineBegin = start, lastBreak = start;
     size_t i = start;
     while (i < stop) {
-      // The next piece: a word with the spaces after it, or one freely breaking character.
-      size_t e = i;
-      if (breaksFreely(text[e])) {
-        ++e;
-      } else {
-        while (e < stop && !isSpace(text[e]) && !(breaksFreely(text[e]) && !noBreakBefore(text[e]))) ++e;
-      }
-      while (e < stop && noBreakBefore(text[e])) ++e;
-      while (e < stop && isSpace(text[e])) ++e;
-      if (e == i) ++e;
+      const size_t e = linePieceEnd(text, i, stop);
       size_t visibleEnd = e;
       while (visibleEnd > i && isSpace(text[visibleEnd - 1])) --visibleEnd;
       if (wrapWidth > 0 && i > lineBegin && measure(lineBegin, visibleEnd) > wrapWidth) {

@@ -32,6 +32,11 @@ enum class CjkForm { SimplifiedChinese, TraditionalChinese, Japanese, Korean };
 CjkForm cjkFormOf(std::u32string_view text, CjkForm languageForm);
 /// The form of a language as the settings name it ("Japanese", "Korean", "TChinese", ...).
 CjkForm cjkFormOfLanguage(std::string_view languageName);
+/// Where the piece of a line that starts at `i` ends (before `stop`): a line may break only
+/// between pieces. A piece is a word with the spaces after it, or one Han, kana or hangul
+/// character; a bracketed key name ("[Q E]") is one piece; closing punctuation joins the piece
+/// before it and opening punctuation the piece after it.
+size_t linePieceEnd(std::u32string_view text, size_t i, size_t stop);
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 

@@ -267,7 +267,14 @@ Json levelSceneJson(const LevelFile& lv) {
                           {"anchorMin", {band.min.x, band.min.y}},
                           {"anchorMax", {band.max.x, band.max.y}},
                           {"sizeDelta", {-kHintInset, -kHintInset}}},
-                         {{"type", "Text"}, {"fontSize", 28}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}},
+                         // White with a dark outline: readable on the green hills and the pale sky.
+                         {{"type", "Text"},
+                          {"fontSize", 28},
+                          {"alignment", "MiddleCenter"},
+                          {"color", "#ffffffff"},
+                          {"outline", "#1a2238e0"},
+                          {"outlineWidth", 2},
+                          {"raycastTarget", false}},
                          {{"type", "Localization"}, {"localTextID", s.hint}}})}});
       Json tutor = {{"tutorUI", "TutorHints/" + name}, {"tutorObj", mapPath(lv.find(Cell::TutorStep, s.step))}};
       if (s.star) tutor["star"] = mapPath(lv.find(Cell::Star, s.star));

@@ -34,7 +34,7 @@ constexpr float kHintMinTop = 1.0f;
 /// A band left of the play area narrower than this (view units) is a last resort.
 constexpr float kHintMinSide = 2.0f;
 /// Canvas units that a hint's text keeps clear of its band's edges, in all.
-constexpr float kHintInset = 16.0f;
+constexpr float kHintInset = 48.0f;
 HintBand hintBand(const LevelFile& level);
 
 /// Builds a parsed level into the world now, in the current creation scene; false (logged) when

@@ -416,6 +416,38 @@ TEST(FrontendTextForm, TheCjkFormFollowsKanaHangulOrTheLanguage) {
   EXPECT_EQ(app::decodeUtf8("a\xff" "b"), U"a\uFFFDb");
 }
 
+TEST(FrontendTextForm, LinesBreakBetweenPiecesThatKeepKeyNamesAndPunctuationWhole) {
+  // The pieces a line may break between, "|" between them.
+  auto pieces = [](std::string_view utf8) {
+    const std::u32string text = app::decodeUtf8(utf8);
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+      const size_t e = app::linePieceEnd(text, i, text.size());
+      if (!out.empty()) out += "|";
+      std::u32string_view piece(text.data() + i, e - i);
+      std::string bytes;
+      for (char32_t c : piece) {
+        if (c < 0x80) bytes += static_cast<char>(c);
+        else if (c < 0x800) bytes += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        else bytes += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      }
+      out += bytes;
+      i = e;
+    }
+    return out;
+  };
+  const struct {
+    const char* text;
+    const char* pieces;
+  } cases[] = {
+      {"按 [Q E] 倾斜。", "按 |[Q E] |倾|斜。"},  // a key name is never cut; 。 stays with 斜
+      {"Press [Q E] to tilt", "Press |[Q E] |to |tilt"},
+      {"「走」跳", "「走」|跳"},  // 「 stays with what follows, 」 with what precedes
+      {"a [b", "a |[|b"},                                          // an unclosed bracket breaks as before
+  };
+  for (const auto& c : cases) EXPECT_EQ(pieces(c.text), c.pieces) << c.text;
+}
+
 TEST_F(TextTest, EachCharacterIsSetInTheFirstFaceThatHasIt) {
   std::vector<app::FaceFile> faces;
   // Polish and Cyrillic stay in the Latin face; the Han characters fall back to the CJK face.

@@ -38,6 +38,8 @@ void Text::visitFields(FieldVisitor& v) {
   field(v, "fontSize", fontSize);
   visitGraphicFields(v);
   field(v, "alignment", alignment);
+  field(v, "outline", outline);
+  field(v, "outlineWidth", outlineWidth);
 }
 
 }  // namespace engine

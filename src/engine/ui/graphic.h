@@ -46,6 +46,10 @@ public:
   std::string font;
   int fontSize = 14;
   Alignment alignment = Alignment::UpperLeft;
+  /// An outline drawn around the letters (none while its alpha is 0), `outlineWidth` element
+  /// units wide: keeps a text readable over a bright or busy background.
+  Color outline{0.0f, 0.0f, 0.0f, 0.0f};
+  float outlineWidth = 2.0f;
 
   void visitFields(FieldVisitor& v) override;
 };
