@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <sstream>
+#include <utility>
 
 #include "engine/platform/settings.h"
+#include "menus/read_local_file.h"
 
 namespace game {
 
@@ -90,8 +92,32 @@ void KeyBindings::resetDefaults() {
   for (int a = 0; a < kActions; ++a) settings.deleteKey(settingsKey(static_cast<Action>(a)));
 }
 
+namespace {
+// The keys whose names are words, by the text id of their name in the player's language.
+constexpr std::pair<engine::Key, const char*> kKeyTexts[] = {
+    {engine::Key::Left, "UI_KEY_LEFT"},          {engine::Key::Right, "UI_KEY_RIGHT"},
+    {engine::Key::Up, "UI_KEY_UP"},              {engine::Key::Down, "UI_KEY_DOWN"},
+    {engine::Key::Space, "UI_KEY_SPACE"},        {engine::Key::Return, "UI_KEY_RETURN"},
+    {engine::Key::KeypadEnter, "UI_KEY_ENTER"},  {engine::Key::Escape, "UI_KEY_ESCAPE"},
+    {engine::Key::Backspace, "UI_KEY_BACKSPACE"}, {engine::Key::Tab, "UI_KEY_TAB"},
+    {engine::Key::Delete, "UI_KEY_DELETE"},      {engine::Key::Insert, "UI_KEY_INSERT"},
+    {engine::Key::Home, "UI_KEY_HOME"},          {engine::Key::End, "UI_KEY_END"},
+    {engine::Key::PageUp, "UI_KEY_PAGEUP"},      {engine::Key::PageDown, "UI_KEY_PAGEDOWN"},
+    {engine::Key::LeftShift, "UI_KEY_LSHIFT"},   {engine::Key::RightShift, "UI_KEY_RSHIFT"},
+    {engine::Key::LeftCtrl, "UI_KEY_LCTRL"},     {engine::Key::RightCtrl, "UI_KEY_RCTRL"},
+    {engine::Key::LeftAlt, "UI_KEY_LALT"},       {engine::Key::RightAlt, "UI_KEY_RALT"},
+};
+}  // namespace
+
 std::string KeyBindings::displayName(std::optional<engine::Key> key) {
   if (!key) return "-";
+  for (const auto& [k, id] : kKeyTexts)
+    if (k == *key) {
+      ReadLocalFile::Lookup found = ReadLocalFile::GetLocalText(id);
+      if (!found.failed && found.text && !found.text->empty()) return *found.text;
+      break;
+    }
+  // Letters, digits and function keys read the same in every language.
   std::string name(engine::keyName(*key));
   // "lshift" reads better as "LShift", "pageup" as "Pageup": the first letter up is enough.
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));

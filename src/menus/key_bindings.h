@@ -42,7 +42,8 @@ public:
   static void bind(Action action, int slot, std::optional<engine::Key> key);
   /// Every action back to its default keys.
   static void resetDefaults();
-  /// How a key is shown in the options panel ("Left", "Space", "A"); "-" for none.
+  /// How a key is shown in the options panel, in the player's language ("Left", "Leertaste",
+  /// "A"); "-" for none.
   static std::string displayName(std::optional<engine::Key> key);
 };
 

@@ -54,9 +54,13 @@ std::vector<CodeTexts> codeTexts() {
   std::vector<CodeTexts> r = {{"Worlds/Title", worlds}, {"LevelSelect/Title", worlds},
                               {"Window/Fullscreen/Label", {"UI_MENU_ON", "UI_MENU_OFF"}},
                               {"LockInfo/Text", {"UI_MENU_WORLD_LOCKED"}}};
-  // A key button of the options while it waits for a key.
+  // A key button of the options: the prompt while it waits for a key, and every key name.
+  std::vector<std::string> keyTexts = {"UI_MENU_PRESS_KEY"};
+  for (const char* key : {"LEFT", "RIGHT", "UP", "DOWN", "SPACE", "RETURN", "ENTER", "ESCAPE", "BACKSPACE", "TAB", "DELETE",
+                          "INSERT", "HOME", "END", "PAGEUP", "PAGEDOWN", "LSHIFT", "RSHIFT", "LCTRL", "RCTRL", "LALT", "RALT"})
+    keyTexts.push_back(std::string("UI_KEY_") + key);
   for (const char* action : {"WalkLeft", "WalkRight", "Jump", "TiltLeft", "TiltRight", "Pause"})
-    for (const char* slot : {"1", "2"}) r.push_back({std::string("Window/") + action + slot + "/Label", {"UI_MENU_PRESS_KEY"}});
+    for (const char* slot : {"1", "2"}) r.push_back({std::string("Window/") + action + slot + "/Label", keyTexts});
   return r;
 }
 

@@ -831,6 +831,15 @@ TEST_F(MenusTest, OptionsApplyVolumesAtOnceAndKeepRebindableKeysInTheSettings) {
   EXPECT_EQ(KeyBindings::keysOf(A::Jump), (KeyBindings::Keys{Key::J, Key::Up}));
   EXPECT_EQ(Settings::shared().getString("Keys.Jump"), "j up");
   EXPECT_EQ(label("OptionsPanel/Window/Jump1/Label"), "J");
+  // Key names are in the player's language.
+  EXPECT_EQ(label("OptionsPanel/Window/Jump2/Label"), "Up");
+  game::ReadLocalFile::_nowLocalType = game::Local::German;
+  ui->Refresh();
+  EXPECT_EQ(label("OptionsPanel/Window/Jump2/Label"), "Oben");
+  EXPECT_EQ(label("OptionsPanel/Window/Pause1/Label"), "Esc");
+  EXPECT_EQ(label("OptionsPanel/Window/Jump1/Label"), "J");
+  game::ReadLocalFile::_nowLocalType = game::Local::English;
+  ui->Refresh();
   // A key takes its place from where it was; Backspace empties a place; Escape cancels.
   ui->Rebind(1);
   press(Key::Up);
