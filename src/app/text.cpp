@@ -192,6 +192,8 @@ const std::optional<FaceFile>& FontCatalog::primary() {
   return primary_;
 }
 
+void FontCatalog::setCjk(CjkForm form, std::optional<FaceFile> face) { cjk_[form] = std::move(face); }
+
 const std::optional<FaceFile>& FontCatalog::cjk(CjkForm form) {
   auto it = cjk_.find(form);
   if (it != cjk_.end()) return it->second;
@@ -292,6 +294,17 @@ TTF_Font* TextRenderer::open(const FaceFile& face, int pixelSize) {
   return f;
 }
 
+template <class Provides>
+std::optional<FaceFile> TextRenderer::knownFaceFor(char32_t c, CjkForm form, Provides& provides) {
+  // The face of the text's own form first, then the other CJK faces: the face installed for one
+  // language (a Korean face, say) may lack characters that another has (简 and 体).
+  if (const auto& own = catalog_.cjk(form); own && provides(*own, c)) return own;
+  for (CjkForm other : {CjkForm::SimplifiedChinese, CjkForm::TraditionalChinese, CjkForm::Japanese, CjkForm::Korean})
+    if (other != form)
+      if (const auto& f = catalog_.cjk(other); f && provides(*f, c)) return f;
+  return std::nullopt;
+}
+
 std::vector<TextRenderer::Run> TextRenderer::runs(std::u32string_view text, std::string_view font, int pixelSize,
                                                   std::vector<FaceFile>& faces) {
   faces.clear();
@@ -322,8 +335,8 @@ std::vector<TextRenderer::Run> TextRenderer::runs(std::u32string_view text, std:
     if (!isSpace(c) && c >= 0x20) {
       if (TTF_GlyphIsProvided32(base, c)) {
         face = 0;
-      } else if (const auto& cjk = catalog_.cjk(form); cjk && provides(*cjk, c)) {
-        face = faceIndex(*cjk);
+      } else if (const std::optional<FaceFile> known = knownFaceFor(c, form, provides)) {
+        face = faceIndex(*known);
       } else if (auto other = catalog_.covering(c); other && provides(*other, c)) {
         face = faceIndex(*other);
       } else {

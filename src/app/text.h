@@ -1,7 +1,8 @@
 #pragma once
 // Text through SDL_ttf, with fallback per character: every character is set in the Latin and
 // Cyrillic face when it has it, else in the CJK face of the text's form (Japanese, Korean,
-// simplified or traditional Chinese), else in whatever installed face fontconfig finds for it.
+// simplified or traditional Chinese), else in the first other CJK face that has it, else in
+// whatever installed face fontconfig finds for it.
 // SDL_ttf sets one face per call, so a line is cut into runs of one face each and the runs are
 // put together on a common baseline. Laid-out texts are cached as white textures, tinted when
 // drawn, so a fading or recoloured text is not set again.
@@ -56,6 +57,8 @@ public:
   /// The CJK face for a form (Noto Sans CJK of that form, else WenQuanYi Micro Hei, else any
   /// face fontconfig offers for the form's language); nullopt when none is installed.
   const std::optional<FaceFile>& cjk(CjkForm form);
+  /// Puts `face` in place of the one found for `form` (tests: a machine with other fonts).
+  void setCjk(CjkForm form, std::optional<FaceFile> face);
   /// Any installed face that has `codepoint`; nullopt when none has it (looked up once each).
   std::optional<FaceFile> covering(char32_t codepoint);
   /// A face named by a text element: content/fonts/<name>.ttf or .otf, else an installed family
@@ -111,6 +114,9 @@ private:
     int64_t lastUsed = 0;
   };
   TTF_Font* open(const FaceFile& face, int pixelSize);
+  // The first of the CJK faces the game knows, its own form's first, that has `c`.
+  template <class Provides>
+  std::optional<FaceFile> knownFaceFor(char32_t c, CjkForm form, Provides& provides);
   int naturalWidth(const std::u32string& text, std::string_view font, int pixelSize);
   SDL_Surface* layout(const std::u32string& text, std::string_view font, int pixelSize, int wrapWidth, engine::Text::Alignment alignment);
 

@@ -448,6 +448,19 @@ TEST(FrontendTextForm, LinesBreakBetweenPiecesThatKeepKeyNamesAndPunctuationWhol
   for (const auto& c : cases) EXPECT_EQ(pieces(c.text), c.pieces) << c.text;
 }
 
+TEST_F(TextTest, AHanCharacterMissingFromTheKoreanFaceComesFromAnotherCjkFace) {
+  // As on a machine whose Korean face lacks 简 and 体: the Korean form's face is one without Han.
+  const app::FaceFile latin = *text.catalog().primary();
+  const app::FaceFile chinese = *text.catalog().cjk(app::CjkForm::SimplifiedChinese);
+  text.catalog().setCjk(app::CjkForm::Korean, latin);
+  text.setLanguageForm(app::CjkForm::Korean);
+  std::vector<app::FaceFile> faces;
+  const std::vector<app::TextRenderer::Run> runs = text.runs(app::decodeUtf8("\ud55c\uad6d\uc5b4 \u7b80\u4f53\u4e2d\u6587"), "", 24, faces);
+  ASSERT_FALSE(runs.empty());
+  const app::TextRenderer::Run& last = runs.back();
+  EXPECT_EQ(faces.at(static_cast<size_t>(last.face)), chinese) << "the simplified Chinese face, the next known CJK face";
+}
+
 TEST_F(TextTest, EachCharacterIsSetInTheFirstFaceThatHasIt) {
   std::vector<app::FaceFile> faces;
   // Polish and Cyrillic stay in the Latin face; the Han characters fall back to the CJK face.
