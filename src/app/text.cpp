@@ -194,6 +194,8 @@ const std::optional<FaceFile>& FontCatalog::primary() {
 
 void FontCatalog::setCjk(CjkForm form, std::optional<FaceFile> face) { cjk_[form] = std::move(face); }
 
+void FontCatalog::setCovering(char32_t codepoint, std::optional<FaceFile> face) { covering_[codepoint] = std::move(face); }
+
 const std::optional<FaceFile>& FontCatalog::cjk(CjkForm form) {
   auto it = cjk_.find(form);
   if (it != cjk_.end()) return it->second;

@@ -59,6 +59,8 @@ public:
   const std::optional<FaceFile>& cjk(CjkForm form);
   /// Puts `face` in place of the one found for `form` (tests: a machine with other fonts).
   void setCjk(CjkForm form, std::optional<FaceFile> face);
+  /// Puts `face` in place of what fontconfig offers for `codepoint` (tests, likewise).
+  void setCovering(char32_t codepoint, std::optional<FaceFile> face);
   /// Any installed face that has `codepoint`; nullopt when none has it (looked up once each).
   std::optional<FaceFile> covering(char32_t codepoint);
   /// A face named by a text element: content/fonts/<name>.ttf or .otf, else an installed family

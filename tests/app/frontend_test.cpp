@@ -453,6 +453,8 @@ TEST_F(TextTest, AHanCharacterMissingFromTheKoreanFaceComesFromAnotherCjkFace) {
   const app::FaceFile latin = *text.catalog().primary();
   const app::FaceFile chinese = *text.catalog().cjk(app::CjkForm::SimplifiedChinese);
   text.catalog().setCjk(app::CjkForm::Korean, latin);
+  // And fontconfig offers that face again for them (as it may, matching the language).
+  for (char32_t c : {U'\u7b80', U'\u4f53', U'\u4e2d', U'\u6587'}) text.catalog().setCovering(c, latin);
   text.setLanguageForm(app::CjkForm::Korean);
   std::vector<app::FaceFile> faces;
   const std::vector<app::TextRenderer::Run> runs = text.runs(app::decodeUtf8("\ud55c\uad6d\uc5b4 \u7b80\u4f53\u4e2d\u6587"), "", 24, faces);
