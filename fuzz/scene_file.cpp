@@ -9,8 +9,7 @@
 #include "engine/platform/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "levels/level_run.h"
-#include "menus/singleton.h"
-#include "menus/sound_manager.h"
+#include "flow/program_state.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game::resetProgramState();
   {
     engine::World world;
-    game::Singleton<game::SoundManager>::resetForNewWorld();
     engine::SceneFiles::install(build);
     app::startGame();
     engine::SceneFiles::loadJson(scene, "fuzz.json");

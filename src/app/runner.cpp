@@ -9,6 +9,7 @@
 
 #include "app/game_types.h"
 #include "harness/solution_run.h"
+#include "flow/program_state.h"
 #include "levels/level_run.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -163,8 +164,10 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
     return nullptr;
   }
   registerAllTypes();
-  // The session's engine state starts as a new program's, whatever ran before in this process.
+  // The session's engine state and the game's class-level state start as a new program's,
+  // whatever ran before in this process.
   engine::Context::startFresh();
+  game::resetProgramState();
   engine::Resources::setContentRoot(findContentDir(o.content, argv0));
   engine::BuildList build;
   if (!build.load(engine::Resources::contentRoot() / "build.json")) {

@@ -22,4 +22,12 @@ void AnimatedBkgd::update() {
   }
 }
 
+void AnimatedBkgd::resetClassState() {
+  toRight = false;
+}
+
+void AnimatedBkgd::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "toRight", toRight);
+}
+
 }  // namespace game

@@ -53,4 +53,12 @@ void BossEvent::ShowUIFail() {
     if (ShowNHide* panel = fail->getComponent<ShowNHide>()) panel->Show();
 }
 
+void BossEvent::resetClassState() {
+  bossDie = false;
+}
+
+void BossEvent::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "bossDie", bossDie);
+}
+
 }  // namespace game

@@ -27,6 +27,11 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
+
   /// Shows the fail menu (the object tagged "UIFail").
   void ShowUIFail();
 

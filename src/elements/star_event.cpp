@@ -47,4 +47,12 @@ void StarEvent::onTriggerEnter(engine::Collider& other) {
 
 void StarEvent::DestroyStar() { engine::world().destroy(object()); }
 
+void StarEvent::resetClassState() {
+  starCollected = 1;
+}
+
+void StarEvent::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "starCollected", starCollected);
+}
+
 }  // namespace game

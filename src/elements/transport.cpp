@@ -39,4 +39,12 @@ void Transport::onTriggerExit(engine::Collider& other) {
   if (other.object().tag == "Player") transported = false;
 }
 
+void Transport::resetClassState() {
+  transported = false;
+}
+
+void Transport::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "transported", transported);
+}
+
 }  // namespace game

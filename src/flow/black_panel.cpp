@@ -98,4 +98,16 @@ bool startFade() {
   return true;
 }
 
+void BlackPanel::resetClassState() {
+  levelToLoad = 0;
+  artSceneToLoad = 0;
+  shouldDestroyScene = false;
+}
+
+void BlackPanel::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "levelToLoad", levelToLoad);
+  engine::field(v, "artSceneToLoad", artSceneToLoad);
+  engine::field(v, "shouldDestroyScene", shouldDestroyScene);
+}
+
 }  // namespace game

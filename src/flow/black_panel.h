@@ -29,6 +29,11 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
+
   /// Requests the loads for the fade's targets, by the active scene (the menu, a level or the
   /// intro); called by the fade animation while the screen is covered.
   void ToLevelOrMain();

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/reflect/reflect.h"
 #include "engine/core/notices.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/files.h"
@@ -113,5 +114,9 @@ std::optional<std::string> IOHelper::RijndaelDecrypt(const std::string& pString,
   }
   return plain;
 }
+
+void IOHelper::resetClassState() { saveFailing = false; }
+
+void IOHelper::visitClassState(engine::FieldVisitor& v) { engine::field(v, "saveFailing", saveFailing); }
 
 }  // namespace game

@@ -9,6 +9,10 @@
 #include "flow/level.h"
 #include "flow/serialization.h"
 
+namespace engine {
+class FieldVisitor;
+}
+
 namespace game {
 
 class IOHelper {
@@ -18,6 +22,11 @@ public:
 
   /// The last write of the save file failed: the next success tells the player it saves again.
   static bool saveFailing;
+
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
 
   /// Whether a regular file exists at the path.
   static bool IsFileExists(const std::string& fileName);

@@ -142,4 +142,14 @@ void UILevelSelect::ShowUILevelSelect() { object().sendMessage("Show"); }
 
 void UILevelSelect::BackButton() { showWorld = true; }
 
+void UILevelSelect::resetClassState() {
+  _worldNo = 0;
+  _levelNo = 0;
+}
+
+void UILevelSelect::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "_worldNo", _worldNo);
+  engine::field(v, "_levelNo", _levelNo);
+}
+
 }  // namespace game

@@ -51,6 +51,11 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
+
   /// Finds the parts of every button into `LB`.
   void FormLevelButtonClass();
   /// Redraws the 15 buttons for `_worldNo` and puts the keyboard focus on the level played last

@@ -95,4 +95,12 @@ void UIManager::HomeButton() {
   if (SoundManager* sound = SoundManager::Instance()) sound->StopAmbience();
 }
 
+void UIManager::resetClassState() {
+  UIShown = false;
+}
+
+void UIManager::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "UIShown", UIShown);
+}
+
 }  // namespace game

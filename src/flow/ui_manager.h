@@ -30,6 +30,11 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
+
   /// The fade target's art scene for Continue from build index `b`: the art of level b + 1's
   /// world. For Replay: the art of level b's world. `sceneCount` is N.
   static int continueArtScene(int b, int sceneCount);

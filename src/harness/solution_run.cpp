@@ -22,12 +22,11 @@
 #include "engine/input/input_script.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/data_dir.h"
+#include "flow/program_state.h"
 #include "flow/save_data.h"
 #include "levels/level_builder.h"
 #include "levels/level_run.h"
 #include "levels/scene_layout.h"
-#include "menus/singleton.h"
-#include "menus/sound_manager.h"
 #include "player/gravity_ctrl.h"
 #include "player/virtual_tilt.h"
 
@@ -314,7 +313,6 @@ LevelRunReport runLevel(const fs::path& level, const fs::path& scratchDir,
     engine::DataDir::set(scratchDir);
     resetProgramState();
     engine::World world;
-    Singleton<SoundManager>::resetForNewWorld();
     SaveData::ensureOne();
     const int record = parsed.level.record();
     world.setSceneCount(100);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "elements/transport.h"
+#include "flow/program_state.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 
@@ -293,9 +293,9 @@ bool buildLevel(const LevelParse& parsed) {
     for (const LevelProblem& p : parsed.problems) engine::Log::error(p.text(parsed.level.file));
     return false;
   }
-  // A teleport of an earlier level may have left the flag set (its character never left the
-  // arrival's volume); set, it would block every teleporter of this level.
-  Transport::transported = false;
+  // The play state of the level before (gravity, the character's flags, a teleport's flag, a
+  // dead boss) must not carry into this one: each level starts as it does after a fresh start.
+  resetLevelState();
   return engine::SceneFiles::loadJson(levelSceneJson(parsed.level), parsed.level.file);
 }
 

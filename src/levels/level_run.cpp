@@ -1,21 +1,9 @@
 #include "levels/level_run.h"
 
-#include "elements/animated_bkgd.h"
-#include "elements/boss_event.h"
-#include "elements/star_event.h"
-#include "elements/transport.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "flow/black_panel.h"
-#include "flow/io_helper.h"
-#include "flow/ui_manager.h"
 #include "levels/level_builder.h"
-#include "player/character_float.h"
-#include "player/character_movement.h"
-#include "player/character_status.h"
-#include "player/death_event.h"
-#include "player/gravity_ctrl.h"
 
 namespace game {
 
@@ -59,27 +47,6 @@ void requestLevelLoad(int buildIndex) {
   w.loadScene(buildIndex);
   w.loadScene(layout::sharedScene(n), true);
   w.loadScene(layout::artSceneOfLevelScene(buildIndex, n), true);
-}
-
-void resetProgramState() {
-  CharacterStatus::ResetLevelState();
-  CharacterMovement::moveDirection = engine::Vec2(0.0f);
-  CharacterMovement::onGround = true;
-  CharacterMovement::canRotate = false;
-  GravityCtrl::gravityDirection = 3;
-  GravityCtrl::isRotating = false;
-  GravityCtrl::currentMap = {};
-  CharacterFloat::floating = true;
-  DeathEvent::deadDead = false;
-  UIManager::UIShown = false;
-  BossEvent::bossDie = false;
-  StarEvent::starCollected = 1;
-  Transport::transported = false;
-  AnimatedBkgd::toRight = false;
-  BlackPanel::levelToLoad = 0;
-  IOHelper::saveFailing = false;
-  BlackPanel::artSceneToLoad = 0;
-  BlackPanel::shouldDestroyScene = false;
 }
 
 }  // namespace game

@@ -27,9 +27,4 @@ int installLevelFile(const engine::BuildList& build, const std::filesystem::path
 /// scene and the world's art scene added, at the next frame.
 void requestLevelLoad(int buildIndex);
 
-/// Sets the game's class-level state (the player's flags, gravity, the star counter, the menu
-/// and boss flags, the fade panel's next load) as it is when the program starts, so that a run
-/// or a test starts fresh.
-void resetProgramState();
-
 }  // namespace game

@@ -8,6 +8,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
+#include "engine/reflect/reflect.h"
 
 namespace game {
 namespace fs = std::filesystem;
@@ -165,6 +166,17 @@ std::optional<std::string> ReadLocalFile::GetFinalText(const LocalTexts& _local)
     case Local::Japanese: return _local._japanese;
     default: return _local._english;
   }
+}
+
+void ReadLocalFile::resetClassState() {
+  _nowLocalType = Local::Chinese;
+  allTextID.clear();
+}
+
+void ReadLocalFile::visitClassState(engine::FieldVisitor& v) {
+  int language = static_cast<int>(_nowLocalType);
+  v.visit("_nowLocalType", language);
+  engine::field(v, "allTextID", allTextID);
 }
 
 }  // namespace game

@@ -16,6 +16,9 @@
 #include "menus/local.h"
 #include "menus/local_texts.h"
 
+namespace engine {
+class FieldVisitor;
+}
 namespace pugi {
 class xml_document;
 }
@@ -28,6 +31,11 @@ public:
   static Local _nowLocalType;
   /// Kept for authored data; nothing fills or reads it.
   static std::vector<std::string> allTextID;
+
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
 
   /// The outcome of a lookup. `failed`: the table cannot be used (missing, not well-formed, not
   /// a "Localization" element holding only elements); the caller then leaves its text as it is.

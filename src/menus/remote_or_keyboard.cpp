@@ -33,4 +33,12 @@ void RemoteOrKeyboard::SetHint() {
   }
 }
 
+void RemoteOrKeyboard::resetClassState() {
+  isRemote = false;
+}
+
+void RemoteOrKeyboard::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "isRemote", isRemote);
+}
+
 }  // namespace game

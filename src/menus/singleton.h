@@ -18,11 +18,17 @@ public:
   /// world exists. With more than one T in the scenes it logs an error and returns the first.
   static T* Instance();
 
-  /// Forgets the instance and the destroyed flag, for a new world in the same process (tests).
-  static void resetForNewWorld() {
+  /// Forgets the instance and the destroyed flag, as at program start: for a new world in the
+  /// same process.
+  static void resetClassState() {
     std::lock_guard<std::recursive_mutex> hold(_lock);
     _instance = {};
     applicationIsQuitting = false;
+  }
+  /// Visits the class-level fields by name, for the program-state dump (the lock is no state).
+  static void visitClassState(engine::FieldVisitor& v) {
+    v.visitComponent("_instance", _instance, &engine::Ref<T>::accepts, "component");
+    engine::field(v, "applicationIsQuitting", applicationIsQuitting);
   }
 
 protected:

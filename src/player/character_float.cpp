@@ -43,4 +43,12 @@ void CharacterFloat::update() {
   if (engine::CharacterController* cc = controller.get()) cc->Move(engine::Vec3(moveDirection.x * s, moveDirection.y * s, 0));
 }
 
+void CharacterFloat::resetClassState() {
+  floating = true;
+}
+
+void CharacterFloat::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "floating", floating);
+}
+
 }  // namespace game

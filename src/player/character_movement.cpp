@@ -197,4 +197,18 @@ void CharacterMovement::DecideJump() {
   if ((a < edgeLeft && b > edgeRight) || (b < edgeLeft && a > edgeRight)) Jump();
 }
 
+void CharacterMovement::resetClassState() {
+  instance = {};
+  moveDirection = engine::Vec2(0.0f);
+  onGround = true;
+  canRotate = false;
+}
+
+void CharacterMovement::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "instance", instance);
+  engine::field(v, "moveDirection", moveDirection);
+  engine::field(v, "onGround", onGround);
+  engine::field(v, "canRotate", canRotate);
+}
+
 }  // namespace game

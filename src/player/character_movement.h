@@ -60,6 +60,11 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
+
   /// Gives the jump speed; plays the dust and the jump sound on the first jump and then only
   /// when at least kJumpEffectFrames frames have passed since they last played.
   void Jump();

@@ -34,8 +34,12 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
-  /// Sets every flag to its value at the start of a level.
-  static void ResetLevelState();
+  /// Sets every flag to its value at program start, which is also its value at the start of
+  /// each level.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
+
   /// The jelly test: with ground within 0.55 units below, `onJelly` tells whether it is tagged
   /// "Jelly"; with none that close the flag keeps its value.
   void OnJellyJudgement();

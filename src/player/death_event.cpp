@@ -99,4 +99,12 @@ void DeathEvent::ShowUIFail() {
     if (ShowNHide* panel = fail->getComponent<ShowNHide>()) panel->Show();
 }
 
+void DeathEvent::resetClassState() {
+  deadDead = false;
+}
+
+void DeathEvent::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "deadDead", deadDead);
+}
+
 }  // namespace game

@@ -23,6 +23,11 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
+
   /// The death sequence: blocks control, sets "Death" on the character's animator, adds one to
   /// the level record's death count and rewrites the save file.
   void Death();

@@ -128,4 +128,16 @@ void GravityCtrl::release() {
   isRotating = false;
 }
 
+void GravityCtrl::resetClassState() {
+  gravityDirection = 3;
+  isRotating = false;
+  currentMap = {};
+}
+
+void GravityCtrl::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "gravityDirection", gravityDirection);
+  engine::field(v, "isRotating", isRotating);
+  engine::field(v, "currentMap", currentMap);
+}
+
 }  // namespace game

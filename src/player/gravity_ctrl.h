@@ -32,6 +32,10 @@ public:
 
   void visitFields(engine::FieldVisitor& v) override;
 
+  /// Sets the class-level fields to their values at program start.
+  static void resetClassState();
+  /// Visits the class-level fields by name, for the program-state dump.
+  static void visitClassState(engine::FieldVisitor& v);
   /// The map root that the character is in: `currentMap`, else the level root (tagged "Map").
   static engine::Object* CurrentMap();
   /// The map section root that `o` lies under: its nearest parent that is a section root (the

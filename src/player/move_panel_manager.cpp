@@ -68,4 +68,12 @@ engine::Routine MovePanelManager::DisableJumpDelay() {
   jump = false;
 }
 
+void MovePanelManager::resetClassState() {
+  instance = {};
+}
+
+void MovePanelManager::visitClassState(engine::FieldVisitor& v) {
+  engine::field(v, "instance", instance);
+}
+
 }  // namespace game

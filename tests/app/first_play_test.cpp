@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "app/draw_list.h"
 #include "app/renderer.h"
 #include "app/runner.h"
@@ -120,34 +121,10 @@ void expectDrawn(const std::string& name) {
   EXPECT_GT(d.covered, 0.05) << "and more than its background";
 }
 
-// Program-wide state as a first start has it (other tests in this process may have left theirs).
-void freshProgramState() {
-  BlackPanel::levelToLoad = 0;
-  BlackPanel::artSceneToLoad = 0;
-  BlackPanel::shouldDestroyScene = false;
-  UILevelSelect::_worldNo = 0;
-  UILevelSelect::_levelNo = 0;
-  UIManager::UIShown = false;
-  CharacterStatus::ResetLevelState();
-  CharacterMovement::moveDirection = Vec2(0.0f);
-  CharacterMovement::onGround = true;
-  CharacterMovement::canRotate = false;
-  GravityCtrl::gravityDirection = 3;
-  GravityCtrl::isRotating = false;
-  CharacterFloat::floating = true;
-  DeathEvent::deadDead = false;
-  StarEvent::starCollected = 1;
-  AnimatedBkgd::toRight = false;
-  Singleton<SoundManager>::resetForNewWorld();
-}
+class FirstPlayTest : public qt_test::FreshGameTest {};
 
-TEST(FirstPlayTest, FromAFirstStartThroughTheMenusIntoLevelOneAndBackHomeWithLevelTwoOpen) {
-  app::registerAllTypes();
+TEST_F(FirstPlayTest, FromAFirstStartThroughTheMenusIntoLevelOneAndBackHomeWithLevelTwoOpen) {
   registerLevelsTypes();
-  Resources::setContentRoot(QT_CONTENT_DIR);
-  std::string tmpl = (fs::temp_directory_path() / "qt-first-play-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  const fs::path dir = tmpl;
 
   // Level 1 is played by the frame-exact input that its shipped solution records.
   const fs::path level1 = levelFilePath(1);
@@ -156,7 +133,6 @@ TEST(FirstPlayTest, FromAFirstStartThroughTheMenusIntoLevelOneAndBackHomeWithLev
   InputScript level1Input = InputScript::parse(solved.recorded, "level 1 (recorded)");
   ASSERT_TRUE(level1Input.ok());
 
-  freshProgramState();
   app::RunOptions options;
   options.headless = true;
   options.dataDir = (dir / "data").string();
@@ -259,10 +235,6 @@ TEST(FirstPlayTest, FromAFirstStartThroughTheMenusIntoLevelOneAndBackHomeWithLev
   }
   session->finish();
   session.reset();
-  DataDir::set({});
-  Settings::resetShared();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/core/world.h"
 #include "engine/input/input_backend.h"
@@ -17,31 +18,21 @@
 #include "flow/black_panel.h"
 #include "flow/ui_manager.h"
 #include "levels/level_run.h"
-#include "menus/singleton.h"
-#include "menus/sound_manager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
 
-class SceneStartTest : public ::testing::Test {
+class SceneStartTest : public qt_test::FreshGameTest {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qt-scene-start-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
   void TearDown() override {
     session.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshGameTest::TearDown();
   }
   // A headless run from `scene` or `level` with no input yet; the game's state as at a start.
   void start(int scene, int level) {
     session.reset();  // one world at a time
-    game::Singleton<game::SoundManager>::resetForNewWorld();
-    game::resetProgramState();
     app::RunOptions o;
     o.headless = true;
     o.scene = scene;
@@ -63,7 +54,6 @@ protected:
     return scenes;
   }
 
-  fs::path dir;
   std::unique_ptr<app::Session> session;
   ManualInputBackend* input = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "app/text.h"
 #include "engine/content/resources.h"
@@ -76,29 +77,16 @@ std::vector<std::string> levelTitleIds() {
   return ids;
 }
 
-class TextFitTest : public ::testing::Test {
+class TextFitTest : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
-    std::string tmpl = (fs::temp_directory_path() / "qt-textfit-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    DataDir::set(dir);
-    Settings::resetShared();
+    FreshGameTest::SetUp();
     DeviceServices::install(nullptr);
-    game::SoundManager::resetForNewWorld();
   }
   void TearDown() override {
     world.reset();
-    game::SoundManager::resetForNewWorld();
-    game::ReadLocalFile::_nowLocalType = game::Local::English;
-    DataDir::set({});
-    Settings::resetShared();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshGameTest::TearDown();
   }
-  fs::path dir;
   std::unique_ptr<World> world;
 };
 

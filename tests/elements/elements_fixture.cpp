@@ -16,7 +16,6 @@
 #include "flow/io_helper.h"
 #include "flow/ui_manager.h"
 #include "flow/save_key.h"
-#include "levels/level_run.h"
 #include "menus/sound_manager.h"
 #include "player/character_float.h"
 #include "player/character_movement.h"
@@ -51,33 +50,11 @@ void makeContent(const fs::path& root) {
 }  // namespace
 
 void ElementsFixture::SetUp() {
-  app::registerAllTypes();
-  std::string tmpl = (fs::temp_directory_path() / "qt-elements-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  dir = tmpl;
+  FreshGameTest::SetUp();
   makeContent(dir / "content");
-  Resources::setContentRoot(dir / "content");
-  SceneFiles::clearCache();
-  AudioClip::clearCache();
-  SaveKey::set("");
-  SaveKey::setConfigFile(dir / "content" / "config.json");
-  DataDir::set(dir / "data");
-  Settings::resetShared();
-  game::resetProgramState();
-  Singleton<SoundManager>::resetForNewWorld();
+  qt_test::useContent(dir / "content");
   audio = &RecordingAudioBackend::installNew();
   input = &world.system<InputSystem>().install<ManualInputBackend>();
-}
-
-void ElementsFixture::TearDown() {
-  SaveKey::setConfigFile({});
-  DataDir::set({});
-  Settings::resetShared();
-  Resources::setContentRoot(QT_CONTENT_DIR);
-  SceneFiles::clearCache();
-  AudioClip::clearCache();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 void ElementsFixture::load(const std::string& name, int index) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/world.h"
 #include "engine/input/input_backend.h"
@@ -21,10 +22,9 @@ namespace elements_test {
 using namespace engine;
 using namespace game;
 
-class ElementsFixture : public ::testing::Test {
+class ElementsFixture : public qt_test::FreshGameTest {
 protected:
   void SetUp() override;
-  void TearDown() override;
 
   /// Loads the fixture scene `name` as the scene with build index `buildIndex` (a level: 3 to
   /// 92) and runs its first frame.
@@ -61,7 +61,6 @@ protected:
   World world;
   ManualInputBackend* input = nullptr;
   RecordingAudioBackend* audio = nullptr;
-  std::filesystem::path dir;  // the test's own folder: content and data
   int buildIndex = -1;
 };
 

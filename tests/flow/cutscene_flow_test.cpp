@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "elements/boss_portal.h"
 #include "engine/anim/animator.h"
@@ -43,20 +44,10 @@ constexpr const char* kFinalLevel =
     "###P####\n"
     "########\n";
 
-class FinalLevelTest : public ::testing::Test {
+class FinalLevelTest : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
-    std::string tmpl = (fs::temp_directory_path() / "qt-ending-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
-    SaveKey::set("");
-    SaveKey::setConfigFile(fs::path(QT_CONTENT_DIR) / "config.json");
-    DataDir::set(dir);
-    Settings::resetShared();
-    resetProgramState();
+    FreshGameTest::SetUp();
     input = &world.system<InputSystem>().install<ManualInputBackend>();
     const LevelParse parsed = parseLevel(kFinalLevel, "final.lvl");
     ASSERT_TRUE(parsed.ok());
@@ -71,13 +62,6 @@ protected:
     world.loadScene(99, true);
     world.step();
   }
-  void TearDown() override {
-    SaveKey::setConfigFile({});
-    DataDir::set({});
-    Settings::resetShared();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   void stepSeconds(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) world.step();
   }
@@ -89,7 +73,6 @@ protected:
 
   World world;
   ManualInputBackend* input = nullptr;
-  fs::path dir;
 };
 
 TEST_F(FinalLevelTest, TheBossInThePortalPlaysTheEndingWhichNothingSkipsThenTheSuccessMenu) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -20,32 +21,21 @@
 #include "levels/level_file.h"
 #include "levels/level_run.h"
 #include "menus/read_local_file.h"
-#include "menus/singleton.h"
-#include "menus/sound_manager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
 
-class LevelTitleTest : public ::testing::Test {
+class LevelTitleTest : public qt_test::FreshGameTest {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qt-level-title-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
   void TearDown() override {
     session.reset();
-    game::ReadLocalFile::_nowLocalType = game::Local::English;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshGameTest::TearDown();
   }
   // A headless run of level `level` (1 to 90), or of `levelFile` in its place, in English.
   void start(int level, const fs::path& levelFile = {}) {
     session.reset();
-    game::Singleton<game::SoundManager>::resetForNewWorld();
-    game::resetProgramState();
     app::RunOptions o;
     o.headless = true;
     o.level = level;
@@ -75,7 +65,6 @@ protected:
     return group ? group->alpha : -1.0f;
   }
 
-  fs::path dir;
   std::unique_ptr<app::Session> session;
 };
 

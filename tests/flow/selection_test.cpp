@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_backend.h"
@@ -55,19 +56,14 @@ fs::path contentWithSounds(const fs::path& dir) {
   return c;
 }
 
-class SelectionTest : public ::testing::Test {
+class SelectionTest : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
-    std::string tmpl = (fs::temp_directory_path() / "qt-selection-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    Resources::setContentRoot(contentWithSounds(dir));
-    AudioClip::clearCache();
+    FreshGameTest::SetUp();
+    qt_test::useContent(contentWithSounds(dir));
     ASSERT_TRUE(build.load(Resources::contentRoot() / "build.json"));
     DataDir::set(dir);
     Settings::resetShared();
-    game::SoundManager::resetForNewWorld();
     game::ReadLocalFile::_nowLocalType = game::Local::English;
     world = std::make_unique<World>();
     SceneFiles::install(build);
@@ -75,14 +71,8 @@ protected:
   }
   void TearDown() override {
     world.reset();
-    game::SoundManager::resetForNewWorld();
     AudioBackend::install(nullptr);
-    AudioClip::clearCache();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    DataDir::set({});
-    Settings::resetShared();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshGameTest::TearDown();
   }
 
   // Writes the save file with `completed` records completed (star 1) and record `selected`
@@ -140,7 +130,6 @@ protected:
 
   RecordingAudioBackend& rec = RecordingAudioBackend::installNew();
   BuildList build;
-  fs::path dir;
   std::unique_ptr<World> world;
   ManualInputBackend* input = nullptr;
   UIWorld* ui = nullptr;

@@ -8,12 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/world.h"
 #include "levels/level_builder.h"
 #include "levels/level_file.h"
+#include "flow/program_state.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
 #include "menus/singleton.h"
@@ -30,23 +32,19 @@ inline std::string readText(const std::filesystem::path& file) {
   return s.str();
 }
 
-class BuiltLevelTest : public ::testing::Test {
+class BuiltLevelTest : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
+    FreshGameTest::SetUp();
     game::registerLevelsTypes();
-    engine::Resources::setContentRoot(QT_CONTENT_DIR);
-    engine::SceneFiles::clearCache();
-    game::resetProgramState();
   }
-  void TearDown() override { game::resetProgramState(); }
 
   /// Builds level text into `world` (at the level's own build index) and runs its first frame.
   /// The parsed level stays with the fixture, so the world can build it again (a replay).
   void build(engine::World& world, const std::string& text, const std::string& name) {
     parsed_ = game::parseLevel(text, name);
     ASSERT_TRUE(parsed_.ok()) << parsed_.problems.front().text(name);
-    game::Singleton<game::SoundManager>::resetForNewWorld();  // the level starts its ambience
+    game::Singleton<game::SoundManager>::resetClassState();  // the level starts its ambience
     world.setSceneCount(100);
     world.setSceneLoader([this](int, int) { return game::buildLevel(parsed_); });
     ASSERT_TRUE(world.loadSceneNow(levelIndex(parsed_.level)));

@@ -184,7 +184,7 @@ TEST_F(LevelElementsTest, ASolutionCrossesMapSectionsToThePortal) {
 TEST_F(LevelElementsTest, TheHeadersTitleAmbienceAndArtSceneReachTheBuiltLevel) {
   World world;
   auto& audio = RecordingAudioBackend::installNew();
-  game::Singleton<game::SoundManager>::resetForNewWorld();
+  game::Singleton<game::SoundManager>::resetClassState();
   const game::LevelParse parsed = game::parseLevel(
       "world 2\nlevel 3\ntitle LEVEL_2_3\nambience rain\nart 96\ngrid\n########\n#@...O.#\n########\n", "header.lvl");
   ASSERT_TRUE(parsed.ok());

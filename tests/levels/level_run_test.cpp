@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "elements/tutor_level.h"
 #include "engine/content/resources.h"
@@ -32,16 +33,13 @@ using namespace engine;
 
 const fs::path kData = fs::path(QT_TEST_DATA_DIR) / "levels";
 
-class LevelRunTest : public ::testing::Test {
+class LevelRunTest : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
+    FreshGameTest::SetUp();
     game::registerLevelsTypes();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
   }
-  void TearDown() override { Resources::setContentRoot(QT_CONTENT_DIR); }
-  fs::path scratch() const { return fs::temp_directory_path() / ("qt-levels-run-" + std::to_string(::getpid())); }
+  fs::path scratch() const { return dir / "scratch"; }
 };
 
 TEST_F(LevelRunTest, TheBuilderMakesTheLevelRootBricksElementsAndTutorial) {

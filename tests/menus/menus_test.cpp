@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
@@ -105,53 +106,36 @@ public:
   void Click() { ++count; }
 };
 
-class MenusTest : public ::testing::Test {
+class MenusTest : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
+    FreshGameTest::SetUp();
     Registry::instance().add<ProbeMenu>("MenusTestProbeMenu").base<game::UIBase>();
     Registry::instance().add<Clicks>("MenusTestClicks").op("Click", &Clicks::Click);
-    std::string tmpl = (fs::temp_directory_path() / "qt-menus-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    Resources::setContentRoot(contentWithSounds(dir));
-    AudioClip::clearCache();
+    qt_test::useContent(contentWithSounds(dir));
     ASSERT_TRUE(build.load(Resources::contentRoot() / "build.json"));
     DataDir::set(dir);
     Settings::resetShared();
     DeviceServices::install(nullptr);
-    game::SoundManager::resetForNewWorld();
     game::ReadLocalFile::_nowLocalType = game::Local::English;
-    game::RemoteOrKeyboard::isRemote = false;
-    game::UIManager::UIShown = false;
-    game::CharacterStatus::ResetLevelState();  // other tests may leave the player's input blocked
     (void)game::DesktopLink::takeFullscreenRequest();
     Notices::clear();
-    game::IOHelper::saveFailing = false;
     freshWorld();
   }
   // A new world (the one before it goes first: one world at a time).
   void freshWorld() {
     world.reset();
-    game::SoundManager::resetForNewWorld();
+    game::SoundManager::resetClassState();
     world = std::make_unique<World>();
     SceneFiles::install(build);
     input = &world->system<InputSystem>().install<ManualInputBackend>();
   }
   void TearDown() override {
     world.reset();
-    game::SoundManager::resetForNewWorld();
-    Time::setTimeScale(1);
     DeviceServices::install(nullptr);
     AudioBackend::install(nullptr);
-    AudioClip::clearCache();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    DataDir::set({});
-    Settings::resetShared();
     Notices::clear();
-    game::IOHelper::saveFailing = false;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshGameTest::TearDown();
   }
 
   void steps(int n) {
@@ -238,7 +222,6 @@ protected:
 
   RecordingAudioBackend& rec = RecordingAudioBackend::installNew();
   BuildList build;
-  fs::path dir;
   std::unique_ptr<World> world;
   ManualInputBackend* input = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "../support/fresh_game.h"
 #include "engine/audio/audio_source.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -29,31 +30,17 @@ using Voice = RecordingAudioBackend::Voice;
 namespace {
 namespace fs = std::filesystem;
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    registerAudioTypes();
-    game::registerMenusTypes();
-    Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "menus");
-    AudioClip::clearCache();
-    std::string tmpl = (fs::temp_directory_path() / "qt-sound-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    DataDir::set(dir);
-    Settings::resetShared();
-    SoundManager::resetForNewWorld();
+    FreshGameTest::SetUp();
+    qt_test::useContent(fs::path(QT_TEST_DATA_DIR) / "menus");
     world = std::make_unique<World>();
   }
   void TearDown() override {
     world.reset();  // destroys the manager, which marks the accessor as quitting
-    SoundManager::resetForNewWorld();
     AudioBackend::install(nullptr);
-    AudioClip::clearCache();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    DataDir::set({});
-    Settings::resetShared();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshGameTest::TearDown();
   }
   // The manager, started by one frame.
   SoundManager& manager() {
@@ -82,7 +69,6 @@ protected:
   }
 
   RecordingAudioBackend& rec = RecordingAudioBackend::installNew();
-  fs::path dir;
   std::unique_ptr<World> world;
 };
 
@@ -105,7 +91,7 @@ TEST_F(SoundTest, ChannelsPlayAtTheStoredVolumesOrTheDefaults) {
     if (c.music) Data::VolumeMusic(*c.music);
     world.reset();
     world = std::make_unique<World>();
-    SoundManager::resetForNewWorld();
+    SoundManager::resetClassState();
     rec.clear();
     SoundManager& m = manager();
     EXPECT_FLOAT_EQ(m.activeEffect->volume, c.effectChannel);

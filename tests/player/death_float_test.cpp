@@ -54,7 +54,7 @@ TEST_F(DeathTest, ALandingAfterFallingTheDeathHeightKillsUnlessOnJelly) {
   };
   for (const Case c : {Case{3.8f, false, true}, Case{3.79f, false, false}, Case{3.8f, true, false}, Case{6, true, false}}) {
     SCOPED_TRACE(testing::Message() << "drop " << c.drop << (c.jelly ? " onto jelly" : ""));
-    resetProgramState();
+    game::resetLevelState();
     DeathEvent& d = character(4);
     frameAt(d, 4, true);
     frameAt(d, 4.5f, false);  // a jump up: the fall counts from the highest point
@@ -73,7 +73,7 @@ TEST_F(DeathTest, ALandingAfterFallingTheDeathHeightKillsUnlessOnJelly) {
 
 TEST_F(DeathTest, AFallFromTheJellyCountsFromTheJelly) {
   // A long drop onto jelly, a bounce that never rests on it, a short hop onto a brick beside it.
-  resetProgramState();
+  game::resetLevelState();
   DeathEvent& d = character(8);
   frameAt(d, 8, true);
   CharacterStatus::onJelly = true;
@@ -86,7 +86,7 @@ TEST_F(DeathTest, AFallFromTheJellyCountsFromTheJelly) {
 }
 
 TEST_F(DeathTest, ATeleportRestartsTheMeasurement) {
-  resetProgramState();
+  game::resetLevelState();
   DeathEvent& d = character(5);
   frameAt(d, 5, true);
   frameAt(d, 3, false);  // 2 down into the teleporter
@@ -101,7 +101,7 @@ TEST_F(DeathTest, ATeleportRestartsTheMeasurement) {
 TEST_F(DeathTest, ATurnDuringAFallRestartsTheMeasurement) {
   for (bool turn : {false, true}) {
     SCOPED_TRACE(turn ? "turned" : "not turned");
-    resetProgramState();
+    game::resetLevelState();
     DeathEvent& d = character(5);
     frameAt(d, 5, true);
     frameAt(d, 3, false);
@@ -182,7 +182,7 @@ TEST_F(FloatTest, TheFloatingCharacterRisesUntilASurfaceIsWithinReach) {
   };
   for (const Case c : {Case{0.55f, false, false}, Case{0.56f, false, true}, Case{0.55f, true, false}}) {
     SCOPED_TRACE(testing::Message() << c.gap << (c.inWind ? " in wind" : ""));
-    resetProgramState();
+    game::resetLevelState();
     Object& f = place("floating_player", Vec3(0.5f, 0, 0));
     step();
     EXPECT_TRUE(map().getComponent<GravityCtrl>()->skyLevel) << "the floating mover marks the level";

@@ -107,7 +107,7 @@ TEST_F(GravityTest, NothingTurnsTheLevelWhileSomethingHoldsItStill) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetProgramState();
+    game::resetLevelState();
     gravity().levelRotationEnabled = true;
     // The boss's own fall test stays out of it (a turn switches the boss back on).
     bossEvent->setEnabled(false);

@@ -183,7 +183,7 @@ TEST_F(MovementTest, NothingMovesWhileHeldStillOrInTheFrameAfterAGravityTurn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetProgramState();
+    game::resetLevelState();
     Object& p = place("player", Vec3(0.5f, 3, 0));
     step(5);  // in mid-air, falling
     const Vec3 before = p.transform.position();

@@ -7,7 +7,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
+#include "flow/program_state.h"
 #include "elements/boss_event.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -32,44 +34,14 @@ namespace player_test {
 using namespace engine;
 using namespace game;
 
-class PlayerFixture : public ::testing::Test {
+class PlayerFixture : public qt_test::FreshGameTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
+    FreshGameTest::SetUp();
     // The boss and the menu manager are not registered by their own modules yet.
     if (!Registry::instance().find<BossEvent>()) Registry::instance().add<BossEvent>("BossEvent");
     if (!Registry::instance().find<UIManager>()) Registry::instance().add<UIManager>("UIManager");
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
-    // The save file and the settings (the sound manager reads its volumes) go to a folder of
-    // the test's own.
-    dataDir = std::filesystem::temp_directory_path() / ("qt-player-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dataDir);
-    DataDir::set(dataDir);
-    Settings::resetShared();
-    resetProgramState();
-    Singleton<SoundManager>::resetForNewWorld();
     input = &world.system<InputSystem>().install<ManualInputBackend>();
-  }
-
-  void TearDown() override {
-    DataDir::set({});
-    Settings::resetShared();
-    std::filesystem::remove_all(dataDir);
-  }
-
-  /// Program-wide player state as it is when the program starts.
-  static void resetProgramState() {
-    CharacterStatus::ResetLevelState();
-    CharacterMovement::moveDirection = Vec2(0.0f);
-    CharacterMovement::onGround = true;
-    CharacterMovement::canRotate = false;
-    GravityCtrl::gravityDirection = 3;
-    GravityCtrl::isRotating = false;
-    CharacterFloat::floating = true;
-    DeathEvent::deadDead = false;
-    UIManager::UIShown = false;
-    BossEvent::bossDie = false;
   }
 
   /// The level root (from its prefab) at the origin.
@@ -130,7 +102,6 @@ protected:
 
   World world;
   ManualInputBackend* input = nullptr;
-  std::filesystem::path dataDir;
 
 private:
   ObjectRef map_, panels_;

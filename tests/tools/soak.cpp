@@ -21,8 +21,6 @@
 #include "engine/input/input_backend.h"
 #include "engine/platform/device_services.h"
 #include "levels/level_run.h"
-#include "menus/singleton.h"
-#include "menus/sound_manager.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QT_SOAK_ASAN 1
@@ -143,10 +141,9 @@ int main(int argc, char** argv) {
 
   while (elapsed() < args.seconds) {
     int exitCode = 0;
-    // Each start is as a new program's: no quit asked for, the game's program-wide state fresh.
+    // Each start is as a new program's: no quit asked for, and (Session::start resets it) the
+    // game's class-level state fresh.
     engine::DeviceServices::install(nullptr);
-    game::resetProgramState();
-    game::Singleton<game::SoundManager>::resetForNewWorld();
     std::unique_ptr<app::Session> session = app::Session::start(options, argv[0], exitCode);
     if (!session) return exitCode == 0 ? 1 : exitCode;
     ++sessions;

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -19,23 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ShippedLevelsTest : public ::testing::TestWithParam<int> {
+class ShippedLevelsTest : public qt_test::FreshGameTest, public ::testing::WithParamInterface<int> {
 protected:
-  void SetUp() override {
-    app::registerAllTypes();
-    engine::Resources::setContentRoot(QT_CONTENT_DIR);
-    engine::SceneFiles::clearCache();
-  }
-  fs::path scratch() const {
-    return fs::temp_directory_path() / ("qt-levels-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-  }
+  fs::path scratch() const { return dir / "scratch"; }
 };
 
 TEST_P(ShippedLevelsTest, SolutionReachesThePortalWithEveryStar) {
   const fs::path level = game::levelFilePath(GetParam());
   ASSERT_TRUE(fs::exists(level)) << level;
   const game::LevelRunReport r = game::runSolution(level, game::solutionFilePath(level), scratch());
-  fs::remove_all(scratch());
   EXPECT_TRUE(r.passed()) << r.json().dump() << "\n" << r.trail;
   EXPECT_EQ(r.starsInLevel, 3);
   EXPECT_EQ(r.deaths, 0);

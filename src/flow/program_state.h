@@ -1,0 +1,32 @@
+#pragma once
+// The game's class-level fields, owned by one list: every class that has such fields resets
+// them in its own `resetClassState()` and lists them in its own `visitClassState()`, and the
+// list in program_state.cpp names every such class once, with when its fields go back to their
+// start values.
+#include <string>
+
+#include "engine/reflect/json_fields.h"
+
+namespace game {
+
+/// When a class's fields go back to their values at program start.
+enum class StateScope {
+  Level,    // at each level (re)load, before the level's scene is built: play state of one level
+  Program,  // only at a new start of the game: what the menus carry across levels (the language,
+            // the world shown, the fade panel's next load, the hint device, the sound manager)
+};
+
+/// Sets every class-level field of the game to its value at program start. For the session
+/// start, each `--verify` run, each start of the soak tool and each test.
+void resetProgramState();
+
+/// Sets the fields of scope Level to their values at program start, so that a level starts the
+/// same whatever was played before it. Called when a level's scene is built.
+void resetLevelState();
+
+/// Every class-level field of the game, as {"Class": {"field": value, ...}, ...}; references as
+/// their raw handles ([index, generation], [0, 0] for none), so a handle left over from another
+/// world shows.
+engine::Json dumpProgramState();
+
+}  // namespace game
