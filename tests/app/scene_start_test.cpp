@@ -24,24 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace engine;
 
-class SceneStartTest : public qt_test::FreshGameTest {
+class SceneStartTest : public qt_test::FreshSessionTest {
 protected:
-  void TearDown() override {
-    session.reset();
-    FreshGameTest::TearDown();
-  }
   // A headless run from `scene` or `level` with no input yet; the game's state as at a start.
   void start(int scene, int level) {
-    session.reset();  // one world at a time
     app::RunOptions o;
-    o.headless = true;
     o.scene = scene;
     o.level = level;
-    o.dataDir = (dir / "data").string();
-    o.content = QT_CONTENT_DIR;
-    int exitCode = 0;
-    session = app::Session::start(o, nullptr, exitCode);
-    ASSERT_TRUE(session) << exitCode;
+    startSession(o);
+    if (!session) return;
     input = &session->world().system<InputSystem>().install<ManualInputBackend>();
   }
   void steps(int n) {
@@ -54,7 +45,6 @@ protected:
     return scenes;
   }
 
-  std::unique_ptr<app::Session> session;
   ManualInputBackend* input = nullptr;
 };
 

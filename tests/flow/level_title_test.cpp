@@ -27,24 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace engine;
 
-class LevelTitleTest : public qt_test::FreshGameTest {
+class LevelTitleTest : public qt_test::FreshSessionTest {
 protected:
-  void TearDown() override {
-    session.reset();
-    FreshGameTest::TearDown();
-  }
   // A headless run of level `level` (1 to 90), or of `levelFile` in its place, in English.
   void start(int level, const fs::path& levelFile = {}) {
-    session.reset();
     app::RunOptions o;
-    o.headless = true;
     o.level = level;
     o.levelFile = levelFile.string();
-    o.dataDir = (dir / "data").string();
-    o.content = QT_CONTENT_DIR;
-    int exitCode = 0;
-    session = app::Session::start(o, nullptr, exitCode);
-    ASSERT_TRUE(session) << exitCode;
+    startSession(o);
     game::ReadLocalFile::_nowLocalType = game::Local::English;
   }
   void steps(int n) {
@@ -65,7 +55,6 @@ protected:
     return group ? group->alpha : -1.0f;
   }
 
-  std::unique_ptr<app::Session> session;
 };
 
 TEST_F(LevelTitleTest, LevelNumbersCountWithinTheirWorld) {

@@ -30,7 +30,9 @@
 #include "flow/program_state.h"
 #include "flow/ui_level_select.h"
 #include "flow/ui_manager.h"
+#include "harness/solution_run.h"
 #include "levels/level_run.h"
+#include "levels/scene_layout.h"
 #include "menus/read_local_file.h"
 #include "menus/remote_or_keyboard.h"
 #include "menus/singleton.h"
@@ -151,29 +153,19 @@ const engine::InputScript& solutionInput(int n) {
 
 // Plays the game in one session: levels started with --level, played with their solutions and
 // left through their success menus.
-class SessionPlayTest : public qt_test::FreshGameTest {
+class SessionPlayTest : public qt_test::FreshSessionTest {
 protected:
-  void TearDown() override {
-    session.reset();
-    FreshGameTest::TearDown();
-  }
   void start(int level) {
-    session.reset();
     app::RunOptions o;
-    o.headless = true;
     o.level = level;
-    o.dataDir = (dir / "data").string();
-    o.content = QT_CONTENT_DIR;
-    int exitCode = 0;
-    session = app::Session::start(o, nullptr, exitCode);
-    ASSERT_TRUE(session) << exitCode;
+    startSession(o);
   }
   engine::World& world() { return session->world(); }
   /// Steps until level n's scene is the active one; false when it does not come.
   bool stepInto(int n) {
     for (int i = 0; i < 600; ++i) {
       session->step();
-      if (world().activeSceneBuildIndex() == game::levelBuildIndex(n)) return true;
+      if (world().activeSceneBuildIndex() == game::layout::levelScene(n)) return true;
     }
     return false;
   }
@@ -195,11 +187,10 @@ protected:
     ASSERT_NE(ui, nullptr);
     world().system<engine::InputSystem>().install<engine::ManualInputBackend>();
     ui->ContinueButton();
-    const int b = game::levelBuildIndex(n);
+    const int b = game::layout::levelScene(n);
     game::BlackPanel::levelToLoad = b;
     game::BlackPanel::artSceneToLoad = game::UIManager::continueArtScene(b - 1, world().sceneCount());
   }
-  std::unique_ptr<app::Session> session;
 };
 
 TEST_F(SessionPlayTest, AfterFloatingBoxAndBossLevelsTheResetLeavesEveryFieldAsAtProgramStart) {

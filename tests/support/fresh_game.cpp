@@ -46,4 +46,19 @@ void FreshGameTest::TearDown() {
   if (!dir.empty()) fs::remove_all(dir, ec);
 }
 
+void FreshSessionTest::TearDown() {
+  session.reset();
+  FreshGameTest::TearDown();
+}
+
+void FreshSessionTest::startSession(app::RunOptions options) {
+  session.reset();
+  options.headless = true;
+  options.dataDir = (dir / "data").string();
+  options.content = QT_CONTENT_DIR;
+  int exitCode = 0;
+  session = app::Session::start(options, nullptr, exitCode);
+  ASSERT_TRUE(session) << "the session did not start: exit code " << exitCode;
+}
+
 }  // namespace qt_test

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+
+#include "app/runner.h"
 
 namespace qt_test {
 
@@ -18,6 +21,17 @@ protected:
   void TearDown() override;
 
   std::filesystem::path dir;
+};
+
+/// The same with a headless session of the game (one at a time), ended before TearDown.
+class FreshSessionTest : public FreshGameTest {
+protected:
+  void TearDown() override;
+  /// Ends the session running, if any, and starts one with `options` made headless, on the
+  /// shipped content and with the data folder `dir / "data"`. Fails the test when it cannot.
+  void startSession(app::RunOptions options);
+
+  std::unique_ptr<app::Session> session;
 };
 
 /// Reads content from `root` from now on: the content root, with the scene, animator and clip
