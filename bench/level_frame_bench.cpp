@@ -18,8 +18,6 @@
 #include "app/renderer.h"
 #include "app/runner.h"
 #include "levels/level_run.h"
-#include "menus/singleton.h"
-#include "menus/sound_manager.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -40,9 +38,7 @@ public:
     o.input = file.string();
     o.dataDir = (dir_ / "data").string();
     o.content = QT_CONTENT_DIR;
-    // A fresh program's state for each run in this process.
-    game::resetProgramState();
-    game::Singleton<game::SoundManager>::resetForNewWorld();
+    // Session::start gives each run in this process a fresh program's state.
     int code = 0;
     session_ = app::Session::start(o, nullptr, code);
     if (session_) session_->setScreenSize(kWidth, kHeight);
