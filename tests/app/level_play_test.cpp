@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
@@ -30,34 +31,22 @@ using namespace engine;
 
 const fs::path kData = QT_TEST_DATA_DIR;
 
-class LevelPlayTest : public ::testing::Test {
+class LevelPlayTest : public qt_test::FreshSessionTest {
 protected:
   void SetUp() override {
-    app::registerAllTypes();
+    FreshSessionTest::SetUp();
     game::registerLevelsTypes();
-    game::resetProgramState();
-    dir_ = fs::temp_directory_path() / ("qt-level-play-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override {
-    session_.reset();
-    game::resetProgramState();
-    fs::remove_all(dir_);
   }
 
   /// Plays `level` (under tests/data/levels) with `script` (under tests/data/play) to the end of
   /// the script, calling `each` after every frame.
   void play(const std::string& level, const std::string& script, const std::function<void(World&)>& each) {
     app::RunOptions o;
-    o.headless = true;
-    o.dataDir = (dir_ / "data").string();
-    o.content = QT_CONTENT_DIR;
     o.levelFile = (kData / "levels" / level).string();
     o.input = (kData / "play" / script).string();
-    int exitCode = 0;
-    session_ = app::Session::start(o, nullptr, exitCode);
-    ASSERT_TRUE(session_) << exitCode;
-    while (session_->step()) each(session_->world());
+    startSession(o);
+    ASSERT_TRUE(session);
+    while (session->step()) each(session->world());
   }
 
   /// The level record that a level file of `world` and `level` plays into.
@@ -73,8 +62,6 @@ protected:
     return g && g->alpha == 1;
   }
 
-  fs::path dir_;
-  std::unique_ptr<app::Session> session_;
 };
 
 TEST_F(LevelPlayTest, ATiltedDeviceDoesNotTurnTheLevelBehindTheFailMenu) {
@@ -88,8 +75,6 @@ TEST_F(LevelPlayTest, ATiltedDeviceDoesNotTurnTheLevelBehindTheFailMenu) {
          });
     EXPECT_GT(shownFrames, 100) << "the fail menu comes up and stays";
     EXPECT_EQ(turnedFrames, 0);
-    session_.reset();
-    game::resetProgramState();
   }
 }
 
@@ -115,7 +100,7 @@ TEST_F(LevelPlayTest, InASecondSectionTheRopeACeilingBumpAndCrumbledSandKeepToTh
 TEST_F(LevelPlayTest, ACharacterKilledByASkyWallStopsCountsOneDeathAndCompletesNothing) {
   bool succeeded = false;
   play("sky_walls.lvl", "wait.txt", [&](World& w) { succeeded = succeeded || menuFullyShown(w, "UISucceed"); });
-  World& w = session_->world();
+  World& w = session->world();
   const game::Level* r = record(w, 2, 3);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->death, 1) << "one death, however many walls it drifts through";
@@ -136,7 +121,7 @@ TEST_F(LevelPlayTest, AnUprightStreamDoesNotBlowWhileTheLevelStandsUprightFromIt
 
 TEST_F(LevelPlayTest, AStarThatATutorialStepRevealsKeepsTheStarsTakenBeforeIt) {
   play("tutorial_star.lvl", "walk_right.txt", [](World&) {});
-  const game::Level* r = record(session_->world(), 1, 2);
+  const game::Level* r = record(session->world(), 1, 2);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->star, 3) << "completed with both stars";
 }
