@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 20
 SOAK_SECONDS ?= 3600
 SOAK_SEED ?= 1
 
-.PHONY: play test deps build build-sanitize check-sanitize fuzz soak ci bench clean
+.PHONY: play test deps build build-sanitize check-sanitize fuzz soak ci bench level-report clean
 
 deps:
 	@scripts/install-deps
@@ -50,6 +50,17 @@ bench:
 	@cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_BENCH) -j $(JOBS) --target quarterturn_bench quarterturn
 	bench/report $(BUILD_BENCH) docs/performance.md
+
+# The level-quality report: every level measured in its own process (JOBS at once; each level's
+# figures are seeded by its number, so the job count changes nothing), then joined into
+# docs/level-report.md and the data file the CI check reads. LEVEL_SEARCH_RUNS and
+# LEVEL_RANDOM_RUNS bound the solution search and the random play of each level.
+LEVEL_SEARCH_RUNS ?= 250
+LEVEL_RANDOM_RUNS ?= 60
+level-report: build
+	@rm -rf $(BUILD_TEST)/level-report && mkdir -p $(BUILD_TEST)/level-report
+	@seq 1 90 | xargs -P $(JOBS) -I{} sh -c '$(BUILD_TEST)/level_report measure {} $(LEVEL_SEARCH_RUNS) $(LEVEL_RANDOM_RUNS) > $(BUILD_TEST)/level-report/{}.json'
+	$(BUILD_TEST)/level_report table docs/level-report.md tools/level_report.json $(BUILD_TEST)/level-report/*.json
 
 clean:
 	rm -rf build

@@ -86,7 +86,8 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
   bool first = true;
   // The runs log what goes wrong in them (deaths, stuck steps); only the outcome matters here.
   engine::Log::Sink quiet = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
-  while (!queue.empty() && elapsed() < options.budgetSeconds) {
+  while (!queue.empty() && elapsed() < options.budgetSeconds &&
+         (options.maxRuns <= 0 || result.runs < options.maxRuns)) {
     std::vector<Move> prefix = std::move(queue.front());
     queue.pop_front();
     float x = startX;
@@ -95,7 +96,8 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
       const LevelRunReport r = runSolutionSteps(level, withSettles(prefix), scratchDir);
       ++result.runs;
       if (!r.loaded) break;
-      if (r.passed()) {
+      const bool done = options.allStars ? r.passed() : r.loaded && r.reachedPortal && r.problem.empty();
+      if (done) {
         result.found = true;
         result.text = solutionText(prefix);
         break;

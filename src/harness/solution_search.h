@@ -1,7 +1,7 @@
 #pragma once
 // A designer's helper: searches the macro steps of solutions (walk to a column, jump, tilt, each
 // followed by "settle") in the real headless simulation, breadth first, and keeps the shortest
-// solution that reaches the portal with every star.
+// solution that reaches the portal with every star (or with any stars, when asked).
 #include <filesystem>
 #include <string>
 
@@ -12,6 +12,9 @@ namespace game {
 struct SearchOptions {
   double budgetSeconds = 60;  // wall-clock time for the whole search
   int maxMoves = 24;          // the longest solution tried, in moves
+  int maxRuns = 0;            // the most simulations played (0: no limit); a bound that gives
+                              // the same result on every machine, unlike the time budget
+  bool allStars = true;       // false: the portal reached with any number of stars counts
 };
 
 struct SearchResult {
