@@ -199,7 +199,9 @@ int measure(int n, int searchRuns, int randomRuns) {
   return 0;
 }
 
-// The inside cells of a level (inside its outer wall), first section only, as "column,row:char".
+// The filled inside cells of a level (inside its outer wall, every cell but the empty ones),
+// first section only, as "column,row:char". Empty cells are left out: two levels are alike by
+// what stands in them, not by the air they both have.
 std::set<std::string> insideCells(int n) {
   std::set<std::string> cells;
   const game::LevelParse p = game::loadLevelFile(game::levelFilePath(n));
@@ -207,7 +209,7 @@ std::set<std::string> insideCells(int n) {
   const auto& grid = p.level.sections.front().grid;
   for (size_t r = 1; r + 1 < grid.size(); ++r)
     for (size_t c = 1; c + 1 < grid[r].size(); ++c)
-      cells.insert(std::to_string(c) + "," + std::to_string(r) + ":" + grid[r][c]);
+      if (grid[r][c] != '.' && grid[r][c] != ' ') cells.insert(std::to_string(c) + "," + std::to_string(r) + ":" + grid[r][c]);
   return cells;
 }
 
@@ -267,7 +269,8 @@ int table(const std::string& mdOut, const std::string& jsonOut, const std::vecto
         "  portal, turning only, and with random walks, jumps and turns.\n"
         "- **Window**: the fewest frames any step of the shipped solution may be moved (later, or earlier\n"
         "  where the step before it is timed) and still pass; 8 means 8 or more.\n"
-        "- **Shared**: the largest share of inside cells equal to another level's, and which.\n"
+        "- **Shared**: the largest share of filled inside cells equal to another level's (same cell, same\n"
+        "  content), and which level.\n"
         "- **Held key**: the most stars one held key (walking, or walking and jumping at a beat) takes;\n"
         "  \"exit\" when it also finishes the level with every star.\n\n"
         "| Level | Turning | Stars | No stars | All stars | Random turns | Random play | Window | Shared | Held key |\n"
