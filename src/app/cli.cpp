@@ -1,24 +1,56 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
+#include <limits>
+#include <string>
 
 #include "app/front_end.h"
 #include "app/runner.h"
 
 namespace app {
 
+namespace {
+// A whole number of digits only, in [0, max]: CLI11's own conversions would take "-1" for a seed
+// as 18446744073709551615 and say "At Most 1 required but received 2" for a number too long.
+template <class T>
+CLI::Validator wholeNumber(T max, std::string what) {
+  return CLI::Validator(
+      [max, what](std::string& s) {
+        T n = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (!s.empty() && s[0] != '-' && s[0] != '+' && ec == std::errc() && end == s.data() + s.size() && n <= max)
+          return std::string();
+        return "expected " + what + ": a whole number from 0 to " + std::to_string(max) + ", not " + s;
+      },
+      "");
+}
+
+template <class T>
+T asNumber(const std::string& s) {
+  T n = 0;
+  std::from_chars(s.data(), s.data() + s.size(), n);
+  return n;
+}
+}  // namespace
+
 int run(int argc, char** argv) {
   CLI::App cli{"Quarterturn: a puzzle platformer where tilting turns the level by a quarter turn."};
   cli.set_version_flag("--version", "quarterturn 0.1.0");
   RunOptions o;
-  uint64_t seed = 0;
+  std::string seed, frames;
   std::string size;
   cli.add_flag("--headless", o.headless, "Run the frame loop with no window and no sound device, as fast as it can");
   cli.add_option("--scene", o.scene, "Start in the scene with this build index (default 0); a level's scene (3 to 92) comes with its shared and art scenes, as --level does")->type_name("N")->check(CLI::NonNegativeNumber);
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->type_name("N")->check(CLI::NonNegativeNumber);
+  auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")
+                        ->type_name("N")
+                        ->check(wholeNumber(std::numeric_limits<int64_t>::max(), "a count of frames"));
   cli.add_option("--input", o.input, "Feed a scripted input timeline (see docs/input-scripts.md)")->type_name("FILE")->check(CLI::ExistingFile);
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random source (default 0)")->type_name("N");
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random source (default 0)")
+                      ->type_name("N")
+                      ->check(wholeNumber(std::numeric_limits<uint64_t>::max(), "a seed"));
   cli.add_option("--report", o.report, "Write a JSON report at exit to FILE, or - for standard output")->type_name("FILE");
   cli.add_option("--dump", o.dump, "Write every object with its components' fields as JSON to FILE, or -")->type_name("FILE");
   cli.add_option("--data-dir", o.dataDir, "Folder for the save file and settings (default $XDG_DATA_HOME/quarterturn)")->type_name("DIR");
@@ -62,7 +94,8 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-  if (*seedOpt) o.seed = seed;
+  if (*seedOpt) o.seed = asNumber<uint64_t>(seed);
+  if (*framesOpt) o.frames = asNumber<int64_t>(frames);
   if (fullscreen) o.fullscreen = true;
   if (windowed) o.fullscreen = false;
   if (!size.empty()) parseSize(size, o.width, o.height);

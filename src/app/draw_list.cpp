@@ -66,7 +66,8 @@ void emitWindow(int picture, Vec2 lo, Vec2 hi, Vec4 uv, Color color, const ToScr
     std::swap(lo.y, hi.y);
   }
   const float du = uv.z - uv.x, dv = uv.w - uv.y;
-  if (du <= 0 || dv <= 0) return;
+  // An infinite or undefined window (a texture scale of 1/0, a sheet of no cells) draws nothing.
+  if (!(du > 0) || !(dv > 0) || !std::isfinite(du) || !std::isfinite(dv)) return;
   auto put = [&](Vec2 a, Vec2 b, Vec4 window) {
     DrawQuad q;
     q.picture = picture;
@@ -76,15 +77,17 @@ void emitWindow(int picture, Vec2 lo, Vec2 hi, Vec4 uv, Color color, const ToScr
     out.push_back(q);
   };
   const float iu0 = std::floor(uv.x), iv0 = std::floor(uv.y);
-  const int tilesU = static_cast<int>(std::ceil(uv.z) - iu0), tilesV = static_cast<int>(std::ceil(uv.w) - iv0);
-  if (picture < 0 || (tilesU == 1 && tilesV == 1)) {
+  // Counted as floats first: a window far from the picture holds more tiles than an int does.
+  const float spanU = std::ceil(uv.z) - iu0, spanV = std::ceil(uv.w) - iv0;
+  if (picture < 0 || (spanU == 1 && spanV == 1)) {
     put(lo, hi, picture < 0 ? Vec4(0, 0, 1, 1) : Vec4(uv.x - iu0, uv.y - iv0, uv.z - iu0, uv.w - iv0));
     return;
   }
-  if (static_cast<long>(tilesU) * tilesV > kMaxTiles) {
+  if (spanU * spanV > static_cast<float>(kMaxTiles)) {
     put(lo, hi, Vec4(0, 0, 1, 1));
     return;
   }
+  const int tilesU = static_cast<int>(spanU), tilesV = static_cast<int>(spanV);
   constexpr float kSliver = 1e-5f;
   for (int j = 0; j < tilesV; ++j) {
     const float t0 = iv0 + j, a0 = std::max(uv.y, t0), a1 = std::min(uv.w, t0 + 1);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "engine/content/resources.h"
@@ -106,6 +108,31 @@ SDL_Surface* rasterise(const std::string& svg, int w, int h) {
   SDL_Surface* s = ops ? toArgb(IMG_LoadSizedSVG_RW(ops, w, h)) : nullptr;
   if (ops) SDL_RWclose(ops);
   return s;
+}
+
+// A picture larger than the largest raster the game makes is refused before it is decoded: a
+// few bytes of header can claim a size that takes gigabytes.
+constexpr int kPictureMax = kRasterMax;
+
+std::string tooLargeToDraw(double w, double h) {
+  auto whole = [](double v) { return std::to_string(static_cast<long long>(std::min(v, 1e15))); };  // inf too
+  return "it claims " + whole(w) + " x " + whole(h) +
+         " pixels, more than the " + std::to_string(kPictureMax) + " x " + std::to_string(kPictureMax) + " the game draws";
+}
+
+// The size a PNG's header gives, checked before anything is decoded; empty when it may be loaded.
+std::string pngHeaderProblem(const std::string& bytes) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return "it does not start with a PNG header";
+  auto be32 = [&](size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0) return "its header gives no size";
+  if (w > kPictureMax || h > kPictureMax) return tooLargeToDraw(w, h);
+  return {};
 }
 
 int rasterSize(float want) {
@@ -216,29 +243,34 @@ bool Renderer::loadPicture(Picture& p) {
   p.file = *file;
   p.svg = file->extension() == ".svg";
   if (p.svg) {
-    auto text = engine::Resources::readFile(*file);
+    std::string why;
+    auto text = engine::Resources::readFile(*file, &why);
     if (!text) {
-      engine::Log::once(engine::Log::Level::Warning, file->string() + ": cannot be read; it is not drawn");
+      engine::Log::once(engine::Log::Level::Warning, file->string() + ": cannot be read (" + why + "); it is not drawn");
       return false;
     }
     p.svgText = std::move(*text);
+    // The size the file declares (width and height, else its view box); one without is refused
+    // rather than rasterised whole to find out, which a damaged or hostile file makes costly.
     p.size = svgSize(p.svgText);
-    if (p.size.x <= 0) {
-      // No declared size: rasterise once at the size the file itself gives.
-      SDL_RWops* rw = SDL_RWFromConstMem(p.svgText.data(), static_cast<int>(p.svgText.size()));
-      if (SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr) {
-        p.size = Vec2(s->w, s->h);
-        SDL_FreeSurface(s);
-      }
-      if (rw) SDL_RWclose(rw);
-    }
     if (p.size.x <= 0 || p.size.y <= 0) {
       engine::Log::once(engine::Log::Level::Warning, file->string() + ": not an SVG picture with a size; it is not drawn");
       return false;
     }
+    if (p.size.x > kPictureMax || p.size.y > kPictureMax) {
+      engine::Log::once(engine::Log::Level::Warning, file->string() + ": " + tooLargeToDraw(p.size.x, p.size.y) + "; it is not drawn");
+      return false;
+    }
     return true;
   }
-  p.surface = toArgb(IMG_Load(file->c_str()));
+  std::string why;
+  const std::optional<std::string> bytes = engine::Resources::readFile(*file, &why);
+  if (bytes) why = pngHeaderProblem(*bytes);
+  if (!bytes || !why.empty()) {
+    engine::Log::once(engine::Log::Level::Warning, file->string() + ": not a PNG picture (" + why + "); it is not drawn");
+    return false;
+  }
+  p.surface = toArgb(IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1));
   if (!p.surface) {
     engine::Log::once(engine::Log::Level::Warning, file->string() + ": not a PNG picture (" + IMG_GetError() + "); it is not drawn");
     return false;

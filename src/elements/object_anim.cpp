@@ -1,5 +1,6 @@
 #include "elements/object_anim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,7 +12,7 @@
 namespace game {
 
 void ObjectAnim::visitFields(engine::FieldVisitor& v) {
-  engine::field(v, "division", division);
+  engine::fieldBounded(v, "division", division, 1, kMaxDivision);
   engine::field(v, "fps", fps);
   engine::field(v, "needRandom", needRandom);
   engine::field(v, "index", index);
@@ -21,6 +22,8 @@ void ObjectAnim::visitFields(engine::FieldVisitor& v) {
 
 void ObjectAnim::start() {
   returning = false;
+  // A strip of no frames would make the frame width infinite: it is one frame.
+  division = std::clamp(division, 1, kMaxDivision);
   div = 1.0f / static_cast<float>(division);
   if (needRandom) index = static_cast<int>(std::floor(engine::Random::range(0.0f, static_cast<float>(division))));
 }

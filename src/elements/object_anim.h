@@ -7,7 +7,9 @@ namespace game {
 
 class ObjectAnim : public engine::Component {
 public:
-  int division = 0;        // frames in the strip
+  /// The most frames a strip may have.
+  static constexpr int kMaxDivision = 4096;
+  int division = 0;        // frames in the strip, 1 to kMaxDivision (0, unset, is one frame)
   int fps = 10;            // the frame changes on frames that are multiples of this
   bool needRandom = false; // start at a random frame
   int index = 0;           // the frame shown next

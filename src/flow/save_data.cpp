@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/core/notices.h"
@@ -53,6 +55,15 @@ void SaveData::LoadGame() {
   // A run that was killed while it saved may have left its half-written temporary file. Only the
   // holder of the folder's lock tidies: another game's temporary may be a save in progress.
   if (engine::DataDir::lock() == engine::DataDir::Lock::Held) engine::Files::removeStaleTemporaries(filename);
+  // Each save replaces the file whole, by renaming a new one over it, so a link in its place is
+  // read through once and then becomes a file of its own; what it pointed to is never written.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(filename, ec)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(filename, ec);
+    engine::Log::warning("save file " + filename + " is a symbolic link (to " + target.string() +
+                         "): progress is read through it, and the first save replaces the link with a file of its own; " +
+                         target.string() + " is left as it is");
+  }
   if (!IOHelper::IsFileExists(filename)) {
     IOHelper::SetData(filename, levels);
     return;

@@ -1,6 +1,7 @@
 #include "harness/solution_run.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -377,12 +378,23 @@ bool parseLevelList(const std::string& text, std::vector<int>& numbers, std::str
   numbers.clear();
   std::istringstream in(text);
   for (std::string part; std::getline(in, part, ',');) {
+    // "A" or "A-B", spaces around it allowed; a number too long for an int is out of range.
+    part.erase(0, part.find_first_not_of(' '));
+    part.erase(part.find_last_not_of(' ') + 1);
     if (part.empty()) continue;
     int a = 0, b = 0;
-    char dash = 0, extra = 0;
-    const int got = std::sscanf(part.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
-    if (got == 1) b = a;
-    else if (got != 3 || dash != '-') {
+    const char* const end = part.data() + part.size();
+    auto [next, ec] = std::from_chars(part.data(), end, a);
+    bool read = ec == std::errc() || ec == std::errc::result_out_of_range;
+    if (ec == std::errc::result_out_of_range) a = -1;
+    b = a;
+    if (read && next != end && *next == '-') {
+      const auto second = std::from_chars(next + 1, end, b);
+      read = second.ec == std::errc() || second.ec == std::errc::result_out_of_range;
+      if (second.ec == std::errc::result_out_of_range) b = layout::kLevelCount + 1;
+      next = second.ptr;
+    }
+    if (!read || next != end) {
       error = "cannot read \"" + part + "\": give level numbers 1 to 90, as 5, 1-15 or 1,3,7-9";
       return false;
     }
@@ -391,6 +403,11 @@ bool parseLevelList(const std::string& text, std::vector<int>& numbers, std::str
       return false;
     }
     for (int n = a; n <= b; ++n) numbers.push_back(n);
+  }
+  // No text means every level; text of nothing but commas is a mistake, not that.
+  if (numbers.empty() && !text.empty()) {
+    error = "the list names no level: give level numbers 1 to 90, as 5, 1-15 or 1,3,7-9";
+    return false;
   }
   return true;
 }

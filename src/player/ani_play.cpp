@@ -1,5 +1,7 @@
 #include "player/ani_play.h"
 
+#include <algorithm>
+
 #include "engine/core/time.h"
 #include "player/character_status.h"
 
@@ -23,8 +25,8 @@ constexpr SheetRow kRows[] = {
 
 void AniPlay::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "speed", speed);
-  engine::field(v, "divisionX", divisionX);
-  engine::field(v, "divisionY", divisionY);
+  engine::fieldBounded(v, "divisionX", divisionX, 1, kMaxDivision);
+  engine::fieldBounded(v, "divisionY", divisionY, 1, kMaxDivision);
   engine::field(v, "offsetX", offsetX);
   engine::field(v, "offsetY", offsetY);
   engine::field(v, "timeOffset", timeOffset);
@@ -35,6 +37,9 @@ void AniPlay::visitFields(engine::FieldVisitor& v) {
 void AniPlay::start() {
   renderer_ = getComponent<engine::MeshRenderer>();
   moveStatus = "Idle";
+  // A sheet of no cells (set by code) would make the cell size infinite: it has one.
+  divisionX = std::clamp(divisionX, 1, kMaxDivision);
+  divisionY = std::clamp(divisionY, 1, kMaxDivision);
   offsetX = 1.0f / static_cast<float>(divisionX);
   offsetY = 1.0f / static_cast<float>(divisionY);
   if (engine::MeshRenderer* r = renderer_.get()) {

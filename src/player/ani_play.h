@@ -13,8 +13,10 @@ namespace game {
 class AniPlay : public engine::Component {
 public:
   int speed = 8;       // frame-counter steps per picture: it changes on multiples of this
-  int divisionX = 8;   // columns of the sheet
-  int divisionY = 8;   // rows of the sheet
+  /// The most cells a sheet may have across or down.
+  static constexpr int kMaxDivision = 4096;
+  int divisionX = 8;   // columns of the sheet, 1 to kMaxDivision
+  int divisionY = 8;   // rows of the sheet, 1 to kMaxDivision
   float offsetX = 0;   // 1 / divisionX: one cell's width in texture space
   float offsetY = 0;   // 1 / divisionY: one cell's height
   int timeOffset = 0;  // the column to show at the next step

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
 #include "engine/platform/data_dir.h"
 #include "program_run.h"
+#include "software_canvas.h"
 
 namespace fs = std::filesystem;
 
@@ -110,4 +113,59 @@ TEST_F(HostileFilesTest, AnOutputThatCannotBeWrittenSaysWhyAndFails) {
     EXPECT_GT(fs::file_size(out / c.what), 0u) << c.option;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+}
+
+// A picture's size is checked from its header before anything is decoded: a 74-byte PNG that
+// claims 60000 x 60000 once took 25 s and 14 GB before it was refused.
+TEST_F(HostileFilesTest, APictureLargerThanTheGameDrawsIsRefusedFromItsHeader) {
+  const fs::path art = dir / "content" / "art";
+  fs::create_directories(art);
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29);
+  png += std::string(74 - png.size(), '\0');
+  std::ofstream(art / "huge.png", std::ios::binary) << png;
+  std::ofstream(art / "wide.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="60000" height="10"><rect width="9" height="9"/></svg>)";
+  std::ofstream(art / "nosize.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="60000cm" height="9"/></svg>)";
+  std::ofstream(art / "gif.png") << "GIF89a\x01\0\x01\0";
+  engine::Resources::setContentRoot(dir / "content");
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"huge", "huge.png: not a PNG picture (it claims 60000 x 60000 pixels, more than the 4096 x 4096 the game draws)"},
+      {"wide", "wide.svg: it claims 60000 x 10 pixels, more than the 4096 x 4096 the game draws"},
+      {"nosize", "nosize.svg: not an SVG picture with a size"},
+      {"gif", "gif.png: not a PNG picture (it does not start with a PNG header)"},
+  };
+  {
+    app_test::SoftwareCanvas canvas(64, 64);
+    for (const Case& c : cases) {
+      engine::LogCapture log;
+      EXPECT_EQ(canvas.renderer->find(c.name), -1) << c.name;
+      EXPECT_TRUE(log.contains(c.said)) << log.text();
+    }
+  }
+  engine::Resources::setContentRoot(QT_CONTENT_DIR);
+}
+
+// Numbers on the command line that do not fit get a message that says what fits.
+TEST_F(HostileFilesTest, CommandLineNumbersOutOfRangeAreRefusedWithWhatFits) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"--frames", "99999999999999999999"},
+       "expected a count of frames: a whole number from 0 to 9223372036854775807, not 99999999999999999999"},
+      {{"--frames", "-1"}, "expected a count of frames: a whole number from 0 to 9223372036854775807, not -1"},
+      {{"--seed", "-1"}, "expected a seed: a whole number from 0 to 18446744073709551615, not -1"},
+      {{"--verify", ",,,"}, "--verify ,,,: the list names no level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const ProgramRun r = runProgram({}, headless(c.args));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 400u) << "one clear line";
+  }
 }

@@ -2,6 +2,7 @@
 // them), each with the outcome that is sound.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/anim/particle_effect.h"
+#include "engine/anim/renderers.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
 #include "flow/io_helper.h"
@@ -115,6 +118,39 @@ TEST(OddInputTest, SceneEntriesOfTheWrongTypeAreReportedAndTheObjectsBuilt) {
     EXPECT_TRUE(engine::SceneFiles::loadJson(scene, "odd.json"));
     EXPECT_NE(world.find(c.object), nullptr) << log.text();
     EXPECT_TRUE(log.contains(c.message)) << log.text();
+  }
+}
+
+// Counts and sizes that a scene sets are bounded, each with a line naming the file, the object and
+// the field: a burst of two billion particles once took 23 s and then ran out of memory, and a
+// sheet of zero cells turned an infinite texture scale into an int.
+TEST(OddInputTest, CountsAndSizesFromASceneAreBoundedAndNamed) {
+  app::registerAllTypes();
+  const char* scene = R"({"objects": [
+      {"name": "Sparks", "components": [{"type": "ParticleEffect", "count": 2000000000, "playOnAwake": true}]},
+      {"name": "Dust", "components": [{"type": "ParticleEffect", "count": 1e12}]},
+      {"name": "Sheet", "components": [{"type": "MeshRenderer"}, {"type": "AniPlay", "divisionX": 0, "divisionY": -3}]},
+      {"name": "Strip", "components": [{"type": "MeshRenderer"}, {"type": "ObjectAnim", "division": 0, "fps": 1}]}]})";
+  engine::World world;
+  engine::Json json;
+  std::string error;
+  ASSERT_TRUE(engine::parseJsonText(scene, json, error)) << error;
+  engine::LogCapture log;
+  ASSERT_TRUE(engine::SceneFiles::loadJson(json, "odd.json"));
+  for (int i = 0; i < 3; ++i) world.step();
+  const char* said[] = {
+      "odd.json: Sparks: ParticleEffect.count: 2000000000 is outside 0 to 10000; using 10000",
+      "odd.json: Dust: ParticleEffect.count: 1000000000000.0 is outside 0 to 10000; using 10000",
+      "odd.json: Sheet: AniPlay.divisionX: 0 is outside 1 to 4096; using 1",
+      "odd.json: Sheet: AniPlay.divisionY: -3 is outside 1 to 4096; using 1",
+      "odd.json: Strip: ObjectAnim.division: 0 is outside 1 to 4096; using 1",
+  };
+  for (const char* line : said) EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
+  const auto* sparks = world.find("Sparks")->getComponent<engine::ParticleEffect>();
+  EXPECT_EQ(sparks->particles().size(), 10000u);
+  for (const char* name : {"Sheet", "Strip"}) {
+    const engine::Vec2 scale = world.find(name)->getComponent<engine::MeshRenderer>()->material().mainTextureScale;
+    EXPECT_TRUE(std::isfinite(scale.x) && std::isfinite(scale.y)) << name;
   }
 }
 

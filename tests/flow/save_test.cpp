@@ -410,3 +410,27 @@ TEST_F(SaveTest, ThereIsOneSaveDataForTheWholeRunWhateverTheScenesPlace) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0], &made);
 }
+
+// A symbolic link in place of the save is read through, and the first save turns it into a file
+// of its own without writing where it pointed; one line says so.
+TEST_F(SaveTest, ASaveThatIsASymbolicLinkIsReadThroughAndReplacedWithOneLine) {
+  SaveData& first = run();
+  first.levels[4].star = 3;
+  ASSERT_TRUE(first.SaveGame());
+  const fs::path elsewhere = dir / "elsewhere.sav";
+  fs::rename(saveFile(), elsewhere);
+  fs::create_symlink(elsewhere, saveFile());
+  const std::string target = read(elsewhere);
+
+  LogCapture log;
+  SaveData& linked = run();
+  EXPECT_EQ(linked.levels[4].star, 3) << "read through the link";
+  EXPECT_EQ(std::count(log.text().begin(), log.text().end(), '\n'), 1) << log.text();
+  EXPECT_TRUE(log.contains("save file " + saveFile().string() + " is a symbolic link (to " + elsewhere.string() + ")"))
+      << log.text();
+  linked.levels[5].death = 1;
+  ASSERT_TRUE(linked.SaveGame());
+  EXPECT_FALSE(fs::is_symlink(saveFile()));
+  EXPECT_EQ(read(elsewhere), target) << "the link's target is left as it was";
+  EXPECT_EQ(run().levels[5].death, 1);
+}

@@ -196,7 +196,8 @@ TEST(LevelListTest, ReadsNumbersAndRanges) {
   const std::vector<Case> cases = {
       {"", true, {}},        {"5", true, {5}},       {"1-3,7", true, {1, 2, 3, 7}}, {"90", true, {90}},
       {"0", false, {}},      {"91", false, {}},      {"3-1", false, {}},            {"a", false, {}},
-      {"1-2-3", false, {}},
+      {"1-2-3", false, {}},  {",,,", false, {}},     {"99999999999", false, {}},    {"2-99999999999", false, {}},
+      {" 3, 5 ", true, {3, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -9,7 +9,7 @@
 namespace engine {
 
 void ParticleEffect::visitFields(FieldVisitor& v) {
-  field(v, "count", count);
+  fieldBounded(v, "count", count, 0, kMaxCount);
   field(v, "lifetime", lifetime);
   field(v, "speed", speed);
   field(v, "size", size);
@@ -25,7 +25,9 @@ void ParticleEffect::start() {
 
 void ParticleEffect::Play() {
   const Vec3 origin = transform().position();
-  for (int i = 0; i < count; ++i) {
+  // Set by code or a message as well as by the file: bounded here too.
+  const int n = std::clamp(count, 0, kMaxCount);
+  for (int i = 0; i < n; ++i) {
     const float angle = glm::radians(Random::range(0.0f, 360.0f));
     const float s = Random::range(0.5f * speed, speed);
     particles_.push_back({origin, Vec3(std::cos(angle), std::sin(angle), 0.0f) * s, 0.0f});

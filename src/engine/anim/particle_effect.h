@@ -17,7 +17,9 @@ struct Particle {
 
 class ParticleEffect : public Component {
 public:
-  int count = 10;        // particles per burst
+  /// The most particles one burst makes: far more than any effect needs, few enough to draw.
+  static constexpr int kMaxCount = 10000;
+  int count = 10;        // particles per burst, 0 to kMaxCount
   float lifetime = 0.5f; // seconds each particle lives
   float speed = 1;       // largest starting speed; each particle draws from speed/2 to speed
   float size = 0.1f;     // world units

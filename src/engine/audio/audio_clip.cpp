@@ -59,7 +59,8 @@ bool readWav(std::ifstream& in, uint64_t fileSize, AudioClip& c, std::string& pr
         problem = "its WAV data comes before the format chunk";
         return false;
       }
-      if (c.channels == 0 || c.sampleRate == 0 || byteRate == 0) {
+      // A rate past 2^31 reads as a negative int: no real file has one.
+      if (c.channels == 0 || c.sampleRate <= 0 || byteRate == 0) {
         problem = "its WAV format gives no channels, sample rate or byte rate";
         return false;
       }

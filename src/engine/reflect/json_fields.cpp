@@ -1,6 +1,10 @@
 #include "engine/reflect/json_fields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <cstdio>
 
 #include "engine/core/object.h"
@@ -90,13 +94,51 @@ void JsonFieldReader::visit(const char* name, bool& v) {
   }
 }
 
+namespace {
+// The JSON value as an int when it is a whole number an int holds.
+std::optional<int> wholeNumber(const Json& j) {
+  constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (j.is_number_integer()) {
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                             : j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+    return fits ? std::optional<int>(static_cast<int>(j.get<int64_t>())) : std::nullopt;
+  }
+  if (!j.is_number_float()) return std::nullopt;
+  const double d = j.get<double>();
+  if (!(d >= lo && d <= hi) || d != std::floor(d)) return std::nullopt;
+  return static_cast<int>(d);
+}
+}  // namespace
+
 void JsonFieldReader::visit(const char* name, int& v) {
   std::string p;
   if (const Json* j = take(name, p)) {
-    if (j->is_number_integer()) v = j->get<int>();
-    else if (j->is_number_float() && j->get<double>() == static_cast<int>(j->get<double>())) v = static_cast<int>(j->get<double>());
+    if (const std::optional<int> n = wholeNumber(*j)) v = *n;
+    else if (j->is_number()) bad(p, j->dump() + " is out of range for a whole number");
     else bad(p, "expected a whole number");
   }
+}
+
+void JsonFieldReader::visitBounded(const char* name, int& v, int lo, int hi) {
+  std::string p;
+  const Json* j = take(name, p);
+  if (!j) return;
+  if (!j->is_number()) {
+    bad(p, "expected a whole number");
+    return;
+  }
+  const std::optional<int> n = wholeNumber(*j);
+  if (n && *n >= lo && *n <= hi) {
+    v = *n;
+    return;
+  }
+  const double d = j->get<double>();
+  if (d > lo && d < hi) {  // a fraction inside the range
+    bad(p, "expected a whole number");
+    return;
+  }
+  v = d <= lo ? lo : hi;
+  bad(p, j->dump() + " is outside " + std::to_string(lo) + " to " + std::to_string(hi) + "; using " + std::to_string(v));
 }
 
 void JsonFieldReader::visit(const char* name, float& v) {

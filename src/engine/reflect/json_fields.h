@@ -59,6 +59,7 @@ public:
   JsonFieldReader(const Json& in, FieldReadContext& ctx);
   void visit(const char* name, bool& v) override;
   void visit(const char* name, int& v) override;
+  void visitBounded(const char* name, int& v, int lo, int hi) override;
   void visit(const char* name, float& v) override;
   void visit(const char* name, std::string& v) override;
   void visit(const char* name, Vec2& v) override { vec(name, &v.x, 2); }

@@ -2,6 +2,7 @@
 // The registry of component types: name to factory, a field visitor per component (scene files,
 // copies from a template, state dumps) and a table of operations callable by name (messages,
 // animation events, button bindings).
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <functional>
@@ -43,6 +44,12 @@ public:
   /// A component reference; `accepts` says whether a found component has the field's type.
   virtual void visitComponent(const char* name, ComponentRefBase& v, bool (*accepts)(Component*),
                               const char* typeName) = 0;
+  /// A whole number that must lie in [lo, hi] (a count or a size that content sets): a reader
+  /// reports a value outside it and keeps the nearest bound.
+  virtual void visitBounded(const char* name, int& v, int lo, int hi) {
+    visit(name, v);
+    v = std::clamp(v, lo, hi);
+  }
   /// An enumeration stored as its index into `names`.
   virtual void visitEnum(const char* name, int& v, std::span<const char* const> names) = 0;
   /// Starts a list that has `size` elements now; returns the size it must have (a reader may
@@ -99,6 +106,12 @@ void field(FieldVisitor& v, const char* name, T& value) {
   } else {
     static_assert(sizeof(T) == 0, "field(): unsupported field type; give records a visitFields(FieldVisitor&)");
   }
+}
+
+/// A whole-number field bounded to [lo, hi]: a count or size that decides how much is made or
+/// how a picture is divided, so that content cannot ask for a billion particles or zero cells.
+inline void fieldBounded(FieldVisitor& v, const char* name, int& value, int lo, int hi) {
+  v.visitBounded(name, value, lo, hi);
 }
 
 /// Converts a message argument to an operation's parameter type (numbers convert freely). Returns
