@@ -23,7 +23,8 @@ struct DataDirState {
 };
 std::filesystem::path& overrideFolder() { return Context::current().part<DataDirState>().folder; }
 
-// The data folder's lock: the open lock file and the folder it locks.
+// The data folder's lock: the open lock file and the folder it locks. It belongs to the process,
+// not to a session's context: the kernel holds it for the open file until it is closed.
 struct HeldLock {
   int fd = -1;
   std::filesystem::path folder;
