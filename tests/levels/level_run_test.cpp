@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -229,10 +230,14 @@ namespace levels_test {
 namespace {
 
 TEST_F(LevelRunTest, TheSearchFindsAShortSolutionThatVerifies) {
+  // Bounded by runs, not by the clock, so a slow or busy machine (or the checking build) searches
+  // exactly as far as a fast one.
   game::SearchOptions options;
-  options.budgetSeconds = 20;
+  options.budgetSeconds = 1e9;
+  options.maxRuns = 2000;
   const game::SearchResult r = game::searchSolution(kData / "search_turn.lvl", options, scratch());
   ASSERT_TRUE(r.found) << r.runs << " runs";
+  std::cout << "[ figures  ] found in " << r.runs << " runs\n";
   // Tilt and walk up: two moves, each followed by a settle, and a closing wait.
   const game::Solution s = game::parseSolution(r.text, "found");
   ASSERT_TRUE(s.ok());
