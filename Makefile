@@ -1,6 +1,6 @@
 # The two commands that matter: `make play` and `make test`. Each installs what is missing,
-# configures, builds, and then plays or tests. `make ci` is what CI runs: the tests, the tests
-# again in the checking build (clang, AddressSanitizer, UndefinedBehaviorSanitizer, assertions
+# configures, builds, and then plays or tests. `make ci` is what CI runs: the tests (warnings
+# as errors), the soak run, the tests again in the checking build (clang, AddressSanitizer, UndefinedBehaviorSanitizer, assertions
 # on; any sanitizer report stops the program that makes it), and a short run of every fuzz target.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_RELEASE ?= build/release
@@ -8,11 +8,13 @@ BUILD_TEST ?= build/test
 BUILD_SANITIZE ?= build/sanitize
 BUILD_BENCH ?= build/bench
 CMAKE_FLAGS ?=
+# ON makes every compiler warning of our own code an error in the test build; CI turns it on.
+QT_WERROR ?= OFF
 FUZZ_SECONDS ?= 20
 SOAK_SECONDS ?= 3600
 SOAK_SEED ?= 1
 
-.PHONY: play test deps build build-sanitize check-sanitize fuzz soak ci bench level-report clean
+.PHONY: play test test-soak deps build build-sanitize check-sanitize fuzz soak ci bench level-report clean
 
 deps:
 	@scripts/install-deps
@@ -23,11 +25,15 @@ play: deps
 	$(BUILD_RELEASE)/quarterturn $(ARGS)
 
 build: deps
-	@cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_WERROR=$(QT_WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_TEST) -j $(JOBS)
 
+# Every test but the soak run (label "soak"), which CI runs as a step of its own: test-soak.
 test: build
-	@cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) -LE soak
+
+test-soak: build
+	@cd $(BUILD_TEST) && ctest --output-on-failure -L soak
 
 build-sanitize:
 	@scripts/install-deps check
@@ -43,7 +49,8 @@ fuzz: build-sanitize
 soak: build
 	$(BUILD_TEST)/soak --seconds $(SOAK_SECONDS) --seed $(SOAK_SEED) --content content --data-dir $(BUILD_TEST)/soak-data
 
-ci: test check-sanitize fuzz
+ci: QT_WERROR = ON
+ci: test test-soak check-sanitize fuzz
 
 bench:
 	@scripts/install-deps bench

@@ -24,7 +24,7 @@ void registerSelectionTypes() {
       .op("GoToLevel", &UILevelSelect::GoToLevel)
       .op("ShowUILevelSelect", &UILevelSelect::ShowUILevelSelect)
       .op("BackButton", &UILevelSelect::BackButton);
-  // Desktop addition: keyboard and gamepad play of the world strip.
+  // Keyboard and gamepad play of the world strip.
   r.add<WorldPick>("WorldPick");
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard and gamepad play of the world selection (a desktop addition): on a world's picture,
+// Keyboard and gamepad play of the world selection, for play without a touch screen: on a world's picture,
 // it makes the picture a stop of the menu focus. The focus arriving on a world moves the strip
 // to it, as the "Horizontal" axis does one world at a time, and "Submit" on it does what
 // "Submit" does in the world selection. The world selection is authored with `canMove` off,

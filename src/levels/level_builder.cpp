@@ -102,13 +102,21 @@ std::vector<BrickRun> brickRuns(const LevelFile& level, int section) {
   return runs;
 }
 
-Json levelSceneJson(const LevelFile& lv) {
-  // The objects under each section's root; section 0 is the level root "Map".
-  std::vector<Json> sections(lv.sections.size(), Json::array());
+namespace {
+
+// A component entry of a scene file: its type and its fields, named as the component's
+// visitFields names them (a test checks every entry the builder writes against them).
+Json component(const char* type, Json fields = Json::object()) {
+  fields["type"] = type;
+  return fields;
+}
+
+// The collider runs of the bricks, ice and jelly, under the root of their section: each run's
+// object at the middle of the run, its cells' pictures as children.
+void addBrickRuns(const LevelFile& lv, std::vector<Json>& sections) {
   int runNumber = 0;
   for (size_t section = 0; section < lv.sections.size(); ++section)
     for (const BrickRun& run : brickRuns(lv, static_cast<int>(section))) {
-      // The run's object sits at the middle of the run, its cells' pictures as children.
       const engine::Vec2 first = lv.sections[section].cellCentre(run.column, run.row);
       const float half = (run.length - 1) * 0.5f;
       const engine::Vec2 mid = run.upright ? engine::Vec2(first.x, first.y - half) : engine::Vec2(first.x + half, first.y);
@@ -117,25 +125,91 @@ Json levelSceneJson(const LevelFile& lv) {
         const float off = i - half;
         cells.push_back({{"name", "Cell" + std::to_string(i + 1)},
                          {"position", run.upright ? vec3(0, -off) : vec3(off, 0)},
-                         {"components", Json::array({{{"type", "SpriteRenderer"}, {"sprite", solidSprite(run.cell, lv.world)}}})}});
+                         {"components", Json::array({component("SpriteRenderer", {{"sprite", solidSprite(run.cell, lv.world)}})})}});
       }
       const float len = static_cast<float>(run.length);
-      Json& children = sections[section];
-      children.push_back({{"name", solidName(run.cell) + std::to_string(++runNumber)},
-                          {"tag", solidTag(run.cell)},
-                          {"layer", "Brick"},
-                          {"position", vec3(mid.x, mid.y)},
-                          {"components", Json::array({{{"type", "BoxCollider"},
-                                                       {"size", run.upright ? vec3(1, len, 1) : vec3(len, 1, 1)}}})},
-                          {"children", cells}});
-      if (run.cell == Cell::Ice) children.back()["components"].push_back({{"type", "IceEvent"}});
+      Json components = Json::array({component("BoxCollider", {{"size", run.upright ? vec3(1, len, 1) : vec3(len, 1, 1)}})});
+      if (run.cell == Cell::Ice) components.push_back(component("IceEvent"));
+      sections[section].push_back({{"name", solidName(run.cell) + std::to_string(++runNumber)},
+                                   {"tag", solidTag(run.cell)},
+                                   {"layer", "Brick"},
+                                   {"position", vec3(mid.x, mid.y)},
+                                   {"components", components},
+                                   {"children", cells}});
     }
+}
 
+// What placed elements gather for objects elsewhere in the scene: the rope bricks that the
+// level root's RotateCtrl turns, and the wind groups that the character's WindSwitchManager
+// drives.
+struct Gathered {
   Json ropes = Json::array();
   Json windA = Json::array(), windB = Json::array(), switchA = Json::array(), switchB = Json::array();
-  std::vector<int> revealedStars;
+  std::vector<int> revealedStars;  // stars that a tutorial step switches on
+};
+
+// A per-cell builder: completes the node of a placed element (its prefab, name and position are
+// set) and notes what other objects need of it.
+using CellBuilder = void (*)(const LevelFile& lv, const Placed& p, engine::Vec2 at, Json& node, Gathered& g);
+
+void buildRope(const LevelFile&, const Placed& p, engine::Vec2, Json&, Gathered& g) { g.ropes.push_back(mapPath(&p)); }
+
+void buildStar(const LevelFile&, const Placed& p, engine::Vec2, Json& node, Gathered& g) {
+  if (std::find(g.revealedStars.begin(), g.revealedStars.end(), p.number) != g.revealedStars.end()) node["active"] = false;
+}
+
+void buildLift(const LevelFile& lv, const Placed& p, engine::Vec2 at, Json& node, Gathered&) {
+  // The lift root stands on the corner right of its lower left cell, its first platform at the
+  // bottom of that cell.
+  node["position"] = vec3(at.x + 0.5f, at.y + 2.5f);
+  Json switches = Json::array();
+  for (const LiftLink& l : lv.lifts)
+    if (l.lift == p.number)
+      for (int s : l.switches) switches.push_back(mapPath(lv.find(Cell::LiftSwitch, s)));
+  node["components"] = Json::array({component("LiftCtrl", {{"switches", switches}})});
+}
+
+void buildWindBrick(const LevelFile& lv, const Placed& p, engine::Vec2, Json& node, Gathered& g) {
+  WindLink link{p.number, 'A', 0};
+  for (const WindLink& l : lv.winds)
+    if (l.brick == p.number) link = l;
+  node["rotation"] = vec3(0, 0, 90.0f * link.turns);
+  (link.group == 'A' ? g.windA : g.windB).push_back(mapPath(&p));
+}
+
+void buildWindSwitch(const LevelFile& lv, const Placed& p, engine::Vec2, Json& node, Gathered& g) {
+  // A switch belongs to the group of the wind bricks it is listed with; a switch with no group
+  // of its own follows the group of wind brick with its number, else A.
+  char group = 'A';
+  for (const WindLink& l : lv.winds)
+    if (l.brick == p.number) group = l.group;
+  node["components"] = Json::array({component("WindSwitch", {{"isSwitchA", group == 'A'}})});
+  (group == 'A' ? g.switchA : g.switchB).push_back(mapPath(&p));
+}
+
+void buildTeleporter(const LevelFile& lv, const Placed& p, engine::Vec2, Json& node, Gathered&) {
+  for (const TeleportLink& l : lv.teleports)
+    if (l.teleporter == p.number)
+      node["components"] =
+          Json::array({component("Transport", {{"destination", mapPath(lv.find(Cell::Destination, l.destination))}})});
+}
+
+void buildFireflyTrigger(const LevelFile&, const Placed&, engine::Vec2, Json& node, Gathered&) {
+  node["components"] = Json::array({component("FireflyEvent", {{"fireflies", "Map/Fireflies"}})});
+}
+
+constexpr std::pair<Cell, CellBuilder> kCellBuilders[] = {
+    {Cell::Rope, buildRope},           {Cell::Star, buildStar},
+    {Cell::Lift, buildLift},           {Cell::WindBrick, buildWindBrick},
+    {Cell::WindSwitch, buildWindSwitch}, {Cell::Teleporter, buildTeleporter},
+    {Cell::FireflyTrigger, buildFireflyTrigger},
+};
+
+// The placed elements under the root of their section; returns the character's node (placed by
+// the caller, after the rest).
+Json addElements(const LevelFile& lv, std::vector<Json>& sections, Gathered& g) {
   for (const StepLink& s : lv.steps)
-    if (s.star) revealedStars.push_back(s.star);
+    if (s.star) g.revealedStars.push_back(s.star);
   Json player;
   for (const Placed& p : lv.placed) {
     const engine::Vec2 at = lv.sections[static_cast<size_t>(p.section)].cellCentre(p.column, p.row);
@@ -150,74 +224,105 @@ Json levelSceneJson(const LevelFile& lv) {
       continue;
     }
     Json node = {{"prefab", e->prefab}, {"name", elementName(p)}, {"position", vec3(at.x, at.y)}};
-    switch (p.cell) {
-      case Cell::Rope: ropes.push_back(mapPath(&p)); break;
-      case Cell::Star:
-        if (std::find(revealedStars.begin(), revealedStars.end(), p.number) != revealedStars.end()) node["active"] = false;
-        break;
-      case Cell::Lift: {
-        // The lift root stands on the corner right of its lower left cell, its first platform
-        // at the bottom of that cell.
-        node["position"] = vec3(at.x + 0.5f, at.y + 2.5f);
-        Json switches = Json::array();
-        for (const LiftLink& l : lv.lifts)
-          if (l.lift == p.number)
-            for (int s : l.switches) switches.push_back(mapPath(lv.find(Cell::LiftSwitch, s)));
-        node["components"] = Json::array({{{"type", "LiftCtrl"}, {"switches", switches}}});
-        break;
-      }
-      case Cell::WindBrick: {
-        WindLink link{p.number, 'A', 0};
-        for (const WindLink& l : lv.winds)
-          if (l.brick == p.number) link = l;
-        node["rotation"] = vec3(0, 0, 90.0f * link.turns);
-        (link.group == 'A' ? windA : windB).push_back(mapPath(&p));
-        break;
-      }
-      case Cell::WindSwitch: {
-        // A switch belongs to the group of the wind bricks it is listed with; a switch with no
-        // group of its own follows the group of wind brick with its number, else A.
-        char group = 'A';
-        for (const WindLink& l : lv.winds)
-          if (l.brick == p.number) group = l.group;
-        node["components"] = Json::array({{{"type", "WindSwitch"}, {"isSwitchA", group == 'A'}}});
-        (group == 'A' ? switchA : switchB).push_back(mapPath(&p));
-        break;
-      }
-      case Cell::Teleporter:
-        for (const TeleportLink& l : lv.teleports)
-          if (l.teleporter == p.number)
-            node["components"] =
-                Json::array({{{"type", "Transport"}, {"destination", mapPath(lv.find(Cell::Destination, l.destination))}}});
-        break;
-      case Cell::FireflyTrigger:
-        node["components"] = Json::array({{{"type", "FireflyEvent"}, {"fireflies", "Map/Fireflies"}}});
-        break;
-      default: break;
-    }
+    for (const auto& [cell, build] : kCellBuilders)
+      if (cell == p.cell) build(lv, p, at, node, g);
     sections[static_cast<size_t>(p.section)].push_back(node);
   }
-  Json& children = sections.front();
-  if (!lv.all(Cell::FireflyTrigger).empty()) {
-    children.push_back({{"prefab", "firefly_swarm"}, {"name", "Fireflies"}});
-    // A level with fireflies lies in the dark: the character carries a lamp, which the firefly
-    // trigger puts out when it releases the swarm.
-    player["children"] = Json::array({{{"name", "Lamp"},
-                                       {"layer", "Decoration"},
-                                       {"components", Json::array({{{"type", "Light"},
-                                                                    {"color", "#ffd890ff"},
-                                                                    {"range", 2.6},
-                                                                    {"intensity", 1.0}}})}}});
+  return player;
+}
+
+// What the character carries: a lamp in a level lit by fireflies (the firefly trigger puts it
+// out when it releases the swarm), the wind groups' manager in a level with wind.
+void equipPlayer(const LevelFile& lv, const Gathered& g, Json& player) {
+  if (!lv.all(Cell::FireflyTrigger).empty())
+    player["children"] = Json::array(
+        {{{"name", "Lamp"},
+          {"layer", "Decoration"},
+          {"components", Json::array({component("Light", {{"color", "#ffd890ff"}, {"range", 2.6}, {"intensity", 1.0}})})}}});
+  if (!g.windA.empty() || !g.windB.empty())
+    player["components"] = Json::array({component(
+        "WindSwitchManager", {{"brickTypeA", g.windA}, {"brickTypeB", g.windB},
+                              {"switchTypeA", g.switchA}, {"switchTypeB", g.switchB},
+                              {"switchAOn", lv.windAOn}, {"switchBOn", lv.windBOn},
+                              {"brickAOnTex", "wind_brick_a_on"}, {"brickAOffTex", "wind_brick_a_off"},
+                              {"brickBOnTex", "wind_brick_b_on"}, {"brickBOffTex", "wind_brick_b_off"},
+                              {"switchAOnTex", "wind_switch_a_on"}, {"switchAOffTex", "wind_switch_a_off"},
+                              {"switchBOnTex", "wind_switch_b_on"}, {"switchBOffTex", "wind_switch_b_off"}})});
+}
+
+// The level root "Map": gravity, turning and what the header says about the level, with what
+// the builder worked out for the screens over it (the hint band).
+Json levelRoot(const LevelFile& lv, const Gathered& g, const HintBand& band, Json children) {
+  return {{"prefab", "level_root"},
+          {"components", Json::array({component("GravityCtrl", {{"levelRotationEnabled", lv.rotation}}),
+                                      component("RotateCtrl", {{"ropeBrick", g.ropes}}),
+                                      component("LevelInfo", {{"title", lv.title},
+                                                              {"ambience", lv.ambience},
+                                                              {"artScene", lv.artScene},
+                                                              {"hintBandMin", {band.min.x, band.min.y}},
+                                                              {"hintBandMax", {band.max.x, band.max.y}}})})},
+          {"children", std::move(children)}};
+}
+
+// Further map sections stand apart along x, each under a root of its own; the level root's
+// MapManager lists them all, and the helper that teleporters move starts at the level root.
+void addSections(const LevelFile& lv, std::vector<Json>& sections, Json& objects) {
+  if (lv.sections.size() < 2) return;
+  Json maps = Json::array();
+  for (size_t section = 0; section < lv.sections.size(); ++section) {
+    const std::string name = LevelFile::sectionName(static_cast<int>(section));
+    maps.push_back({{"_map", name}, {"_gravity", 3}, {"_canRotate", lv.rotation}});
+    if (section == 0) continue;
+    const engine::Vec2 origin = LevelFile::sectionOrigin(static_cast<int>(section));
+    objects.push_back({{"name", name}, {"position", vec3(origin.x, origin.y)}, {"children", std::move(sections[section])}});
   }
-  if (!windA.empty() || !windB.empty())
-    player["components"] = Json::array({{{"type", "WindSwitchManager"},
-                                         {"brickTypeA", windA}, {"brickTypeB", windB},
-                                         {"switchTypeA", switchA}, {"switchTypeB", switchB},
-                                         {"switchAOn", lv.windAOn}, {"switchBOn", lv.windBOn},
-                                         {"brickAOnTex", "wind_brick_a_on"}, {"brickAOffTex", "wind_brick_a_off"},
-                                         {"brickBOnTex", "wind_brick_b_on"}, {"brickBOffTex", "wind_brick_b_off"},
-                                         {"switchAOnTex", "wind_switch_a_on"}, {"switchAOffTex", "wind_switch_a_off"},
-                                         {"switchBOnTex", "wind_switch_b_on"}, {"switchBOffTex", "wind_switch_b_off"}}});
+  objects[0]["components"].push_back(component("MapManager", {{"maps", maps}}));
+  objects.push_back({{"name", "RotationHelper"}, {"tag", "RotationHelper"}});
+}
+
+// The tutorial: one inactive hint text per step in a screen layer of their own, in the hint
+// band, shown by TutorLevel as the character reaches each step.
+void addTutorial(const LevelFile& lv, const HintBand& band, Json& objects) {
+  std::vector<StepLink> steps = lv.steps;
+  std::sort(steps.begin(), steps.end(), [](const StepLink& a, const StepLink& b) { return a.step < b.step; });
+  Json hints = Json::array(), tutors = Json::array();
+  for (const StepLink& s : steps) {
+    const std::string name = "Hint" + std::to_string(s.step);
+    hints.push_back({{"name", name},
+                     {"active", false},
+                     {"components", Json::array({component("RectTransform", {{"anchorMin", {band.min.x, band.min.y}},
+                                                                             {"anchorMax", {band.max.x, band.max.y}},
+                                                                             {"sizeDelta", {-kHintInset, -kHintInset}}}),
+                                                 // White with a dark outline: readable on the green hills and the pale sky.
+                                                 component("Text", {{"fontSize", 28},
+                                                                    {"alignment", "MiddleCenter"},
+                                                                    {"color", "#ffffffff"},
+                                                                    {"outline", "#1a2238e0"},
+                                                                    {"outlineWidth", 2},
+                                                                    {"raycastTarget", false}}),
+                                                 component("Localization", {{"localTextID", s.hint}})})}});
+    Json tutor = {{"tutorUI", "TutorHints/" + name}, {"tutorObj", mapPath(lv.find(Cell::TutorStep, s.step))}};
+    if (s.star) tutor["star"] = mapPath(lv.find(Cell::Star, s.star));
+    tutors.push_back(tutor);
+  }
+  objects.push_back({{"name", "TutorHints"},
+                     {"components", Json::array({component("RectTransform"), component("Canvas", {{"sortingOrder", 4}})})},
+                     {"children", hints}});
+  objects.push_back({{"prefab", "tutorial"}, {"components", Json::array({component("TutorLevel", {{"tutors", tutors}})})}});
+}
+
+}  // namespace
+
+Json levelSceneJson(const LevelFile& lv) {
+  // The objects under each section's root; section 0 is the level root "Map".
+  std::vector<Json> sections(lv.sections.size(), Json::array());
+  addBrickRuns(lv, sections);
+  Gathered gathered;
+  Json player = addElements(lv, sections, gathered);
+  equipPlayer(lv, gathered, player);
+
+  Json& children = sections.front();
+  if (!lv.all(Cell::FireflyTrigger).empty()) children.push_back({{"prefab", "firefly_swarm"}, {"name", "Fireflies"}});
   const bool tutorial = !lv.steps.empty();
   if (tutorial) {
     const Placed* start = lv.all(Cell::PlayerStart).front();
@@ -227,64 +332,10 @@ Json levelSceneJson(const LevelFile& lv) {
   children.push_back(player);
 
   const HintBand band = hintBand(lv);
-  Json map = {{"prefab", "level_root"},
-              {"components", Json::array({{{"type", "GravityCtrl"}, {"levelRotationEnabled", lv.rotation}},
-                                          {{"type", "RotateCtrl"}, {"ropeBrick", ropes}},
-                                          {{"type", "LevelInfo"}, {"title", lv.title}, {"ambience", lv.ambience},
-                                           {"artScene", lv.artScene},
-                                           {"hintBandMin", {band.min.x, band.min.y}},
-                                           {"hintBandMax", {band.max.x, band.max.y}}}})},
-              {"children", children}};
-  Json objects = Json::array({map});
-  if (lv.sections.size() > 1) {
-    // Further map sections stand apart along x, each under a root of its own; the level root's
-    // MapManager lists them all, and the helper that teleporters move starts at the level root.
-    Json maps = Json::array();
-    for (size_t section = 0; section < lv.sections.size(); ++section) {
-      const std::string name = LevelFile::sectionName(static_cast<int>(section));
-      maps.push_back({{"_map", name}, {"_gravity", 3}, {"_canRotate", lv.rotation}});
-      if (section == 0) continue;
-      const engine::Vec2 origin = LevelFile::sectionOrigin(static_cast<int>(section));
-      objects.push_back({{"name", name}, {"position", vec3(origin.x, origin.y)}, {"children", sections[section]}});
-    }
-    objects[0]["components"].push_back({{"type", "MapManager"}, {"maps", maps}});
-    objects.push_back({{"name", "RotationHelper"}, {"tag", "RotationHelper"}});
-  }
+  Json objects = Json::array({levelRoot(lv, gathered, band, std::move(children))});
+  addSections(lv, sections, objects);
   for (const char* prefab : {"level_camera", "game_ui", "move_panels"}) objects.push_back({{"prefab", prefab}});
-
-  if (tutorial) {
-    // Hints: one inactive text per step in a screen layer of their own, shown by TutorLevel.
-    std::vector<StepLink> steps = lv.steps;
-    std::sort(steps.begin(), steps.end(), [](const StepLink& a, const StepLink& b) { return a.step < b.step; });
-    Json hints = Json::array(), tutors = Json::array();
-    for (const StepLink& s : steps) {
-      const std::string name = "Hint" + std::to_string(s.step);
-      hints.push_back(
-          {{"name", name},
-           {"active", false},
-           {"components",
-            Json::array({{{"type", "RectTransform"},
-                          {"anchorMin", {band.min.x, band.min.y}},
-                          {"anchorMax", {band.max.x, band.max.y}},
-                          {"sizeDelta", {-kHintInset, -kHintInset}}},
-                         // White with a dark outline: readable on the green hills and the pale sky.
-                         {{"type", "Text"},
-                          {"fontSize", 28},
-                          {"alignment", "MiddleCenter"},
-                          {"color", "#ffffffff"},
-                          {"outline", "#1a2238e0"},
-                          {"outlineWidth", 2},
-                          {"raycastTarget", false}},
-                         {{"type", "Localization"}, {"localTextID", s.hint}}})}});
-      Json tutor = {{"tutorUI", "TutorHints/" + name}, {"tutorObj", mapPath(lv.find(Cell::TutorStep, s.step))}};
-      if (s.star) tutor["star"] = mapPath(lv.find(Cell::Star, s.star));
-      tutors.push_back(tutor);
-    }
-    objects.push_back({{"name", "TutorHints"},
-                       {"components", Json::array({{{"type", "RectTransform"}}, {{"type", "Canvas"}, {"sortingOrder", 4}}})},
-                       {"children", hints}});
-    objects.push_back({{"prefab", "tutorial"}, {"components", Json::array({{{"type", "TutorLevel"}, {"tutors", tutors}}})}});
-  }
+  if (tutorial) addTutorial(lv, band, objects);
   return {{"objects", objects}};
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the desktop front end and the game tell each other (a desktop addition):
+// What the desktop front end and the game tell each other:
 // - the window lost the input focus: during a level the pause menu opens (as the pause
 //   button asks for it), unless a menu is already on screen;
 // - the options panel asks for the full screen or a window: the front end takes the request

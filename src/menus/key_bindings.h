@@ -1,5 +1,5 @@
 #pragma once
-// The keys of the desktop steering actions (a desktop addition): two keys per action, chosen
+// The keys of the desktop steering actions: two keys per action, chosen
 // in the options panel and kept in the settings store, one string per action under
 // "Keys.<Action>" holding the key names of its two places ("left a"; "-" for an empty place).
 // A key belongs to one place at most: binding it elsewhere takes it from where it was. These are

@@ -1,5 +1,5 @@
 #pragma once
-// Choosing a language with the mouse, the keyboard or a gamepad (a desktop addition), on each
+// Choosing a language with the mouse, the keyboard or a gamepad, on each
 // button of the language panel. The menu focus arriving on a button selects it: `selectLang`
 // follows and the one selection marker moves to it; "Submit" then applies it as the panel
 // does. When the focus leaves the language buttons (for the back button, say) the selection

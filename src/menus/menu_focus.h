@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard and gamepad play of the menus (a desktop addition). Each menu panel that can be
+// Keyboard and gamepad play of the menus, for play without a touch screen. Each menu panel that can be
 // worked this way carries a FocusPanel; the MenuFocus system serves the one panel on screen:
 // the arrows, the d-pad or the stick move a visible focus frame to the nearest enabled button
 // in that direction, "Submit" (Enter, space, gamepad A) presses the focused button as a

@@ -81,7 +81,7 @@ void registerMenusTypes() {
       .op("Click_QQGroup", &UICredits::Click_QQGroup)
       .op("Click_Steam", &UICredits::Click_Steam);
   r.add<RemoteOrKeyboard>("RemoteOrKeyboard").op("SetHint", &RemoteOrKeyboard::SetHint);
-  // Desktop additions: keyboard and gamepad focus, language choice by focus or click, options.
+  // Keyboard and gamepad focus, language choice by focus or click, options.
   r.add<FocusPanel>("FocusPanel");
   r.add<LanguagePick>("LanguagePick");
   r.add<UIOptions>("UIOptions")

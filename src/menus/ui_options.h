@@ -1,5 +1,5 @@
 #pragma once
-// The options panel (a desktop addition, tagged "UIOptions"), reached from the main menu and
+// The options panel (tagged "UIOptions"), reached from the main menu and
 // from the pause menu by an OptionsOpener: the effects and music volumes (through
 // Data.VolumeEffect and Data.VolumeMusic, applied at once), the full screen, and the keys of
 // the steering actions, two per action, kept in the settings store. A key place is rebound by
@@ -65,7 +65,7 @@ private:
   uint64_t shownSettings_ = 0;  // Settings::changeCount() when the texts were last set
 };
 
-/// Opens the options panel from the panel it sits on (a desktop addition).
+/// Opens the options panel from the panel it sits on.
 class OptionsOpener : public engine::Component {
 public:
   /// True: this panel stays on screen under the options panel (the pause menu).

@@ -47,10 +47,10 @@ TEST(InputRecorderTest, TheScriptPlaysBackEveryFrameItSaw) {
   // (one lifting in the frame another comes down, which keeps the order of the rest), the
   // mouse, a window resized.
   std::vector<InputFrame> frames;
-  InputFrame f;
+  InputFrame current;
   auto next = [&](auto change) {
-    change(f);
-    frames.push_back(f);
+    change(current);
+    frames.push_back(current);
   };
   const int horizontal = static_cast<int>(InputAxis::Horizontal), cancel = static_cast<int>(InputButton::Cancel);
   next([](InputFrame&) {});

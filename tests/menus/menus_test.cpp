@@ -1,7 +1,7 @@
 // The menus, headless: the panel cross-fade in both forms, the navigation base, the pressed
 // button and its sounds, the main menu with the agreement, the language panel, credits links,
-// remote and keyboard hints, and the desktop additions (keyboard and gamepad focus, the
-// options panel, the pause on focus loss), in the menu scene of content/ where it matters,
+// remote and keyboard hints, keyboard and gamepad focus, the options panel, the pause on
+// focus loss, in the menu scene of content/ where it matters,
 // and the texts the menus use.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,9 +1,10 @@
-// soak [--seconds S] [--seed N] [--data-dir DIR] [--content DIR] [--trace 1]: plays the whole game headless
-// for S seconds of wall time (default 3600) with random input (keys, taps, clicks, drags, tilts)
-// from seed N, jumping now and then to the menu or to a random level that has a file. A quit
-// from the menus starts the game again. Prints what it ran and the resident memory, and fails
-// when the memory after the warm-up (the first fifth of the time) keeps growing. A crash or an
-// assertion ends it with the signal. --trace 1 prints the resident memory every 10 seconds.
+// soak [--seconds S | --frames F] [--seed N] [--data-dir DIR] [--content DIR] [--trace 1]: plays
+// the whole game headless for S seconds of wall time (default 3600), or for F frames, with random
+// input (keys, taps, clicks, drags, tilts) from seed N, jumping now and then to the menu or to a
+// random level that has a file. A quit from the menus starts the game again. Prints what it ran
+// and the resident memory, and fails when the memory after the warm-up (the first fifth of the
+// run) keeps growing. A crash or an assertion ends it with the signal. --trace 1 prints the
+// resident memory every 10 seconds. A run bounded by frames plays the same game on any machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +97,7 @@ private:
 
 struct Args {
   double seconds = 3600;
+  long long frames = 0;  // when above 0, the run's length in frames instead of seconds
   uint64_t seed = 1;
   std::string dataDir;
   std::string content;
@@ -106,13 +108,14 @@ bool parseArgs(int argc, char** argv, Args& a) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i], value = argv[i + 1];
     if (name == "--seconds") a.seconds = std::strtod(value.c_str(), nullptr);
+    else if (name == "--frames") a.frames = std::strtoll(value.c_str(), nullptr, 10);
     else if (name == "--seed") a.seed = std::strtoull(value.c_str(), nullptr, 10);
     else if (name == "--data-dir") a.dataDir = value;
     else if (name == "--content") a.content = value;
     else if (name == "--trace") a.trace = value == "1";
     else return false;
   }
-  return argc % 2 == 1 && a.seconds > 0;
+  return argc % 2 == 1 && a.seconds > 0 && a.frames >= 0;
 }
 
 }  // namespace
@@ -120,7 +123,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
 int main(int argc, char** argv) {
   Args args;
   if (!parseArgs(argc, argv, args)) {
-    std::cerr << "usage: soak [--seconds S] [--seed N] [--data-dir DIR] [--content DIR] [--trace 1]\n";
+    std::cerr << "usage: soak [--seconds S | --frames F] [--seed N] [--data-dir DIR] [--content DIR] [--trace 1]\n";
     return 2;
   }
   std::mt19937_64 rng(args.seed);
@@ -132,14 +135,16 @@ int main(int argc, char** argv) {
 
   const Clock::time_point begin = Clock::now();
   const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - begin).count(); };
-  const double warmUp = args.seconds / 5, lastQuarter = args.seconds * 3 / 4;
-  double warmPeak = 0, endPeak = 0, firstMB = 0, nextTrace = 10;
   long long frames = 0;
+  // How far the run is, from 0 to 1: by frames when it is bounded by frames, else by time.
+  const auto progress = [&] { return args.frames > 0 ? double(frames) / double(args.frames) : elapsed() / args.seconds; };
+  const double warmUp = 0.2, lastQuarter = 0.75;
+  double warmPeak = 0, endPeak = 0, firstMB = 0, nextTrace = 10;
   int sessions = 0, jumps = 0;
   std::vector<int> levels;
   std::set<int> levelsPlayed;
 
-  while (elapsed() < args.seconds) {
+  while (progress() < 1) {
     int exitCode = 0;
     // Each start is as a new program's: no quit asked for, and (Session::start resets it) the
     // game's class-level state fresh.
@@ -152,7 +157,7 @@ int main(int argc, char** argv) {
         if (game::levelAvailable(n)) levels.push_back(n);
     session->world().system<engine::InputSystem>().install<RandomInput>(rng);
     long long nextJump = 600 + static_cast<long long>(rng() % 3000);
-    for (long long f = 0; elapsed() < args.seconds; ++f) {
+    for (long long f = 0; progress() < 1; ++f) {
       if (!session->step()) break;
       ++frames;
       if (f == nextJump) {
@@ -170,10 +175,10 @@ int main(int argc, char** argv) {
         }
       }
       if (frames % 600 == 0) {
-        const double mb = residentMB(), t = elapsed();
+        const double mb = residentMB(), t = elapsed(), done = progress();
         if (firstMB == 0) firstMB = mb;
-        if (t < warmUp) warmPeak = std::max(warmPeak, mb);
-        else if (t >= lastQuarter) endPeak = std::max(endPeak, mb);
+        if (done < warmUp) warmPeak = std::max(warmPeak, mb);
+        else if (done >= lastQuarter) endPeak = std::max(endPeak, mb);
         if (args.trace && t >= nextTrace) {
           nextTrace += 10;
           std::printf("soak: %4.0f s: %.1f MB, %lld frames, %d starts, %d jumps\n", t, mb, frames, sessions, jumps);

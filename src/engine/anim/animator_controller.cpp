@@ -427,14 +427,14 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
     else p.warn("clips", "expected {\"name\": clip, ...}");
   }
   std::map<std::string, std::shared_ptr<const AnimationClip>> readInline;  // each inline clip is read once
-  auto clipNamed = [&](const std::string& name, const std::string& path) -> std::shared_ptr<const AnimationClip> {
-    if (inlineClips && inlineClips->contains(name)) {
-      auto& c = readInline[name];
-      if (!c) c = readClip((*inlineClips)[name], name, "clips." + name, p);
+  auto clipNamed = [&](const std::string& clip, const std::string& path) -> std::shared_ptr<const AnimationClip> {
+    if (inlineClips && inlineClips->contains(clip)) {
+      auto& c = readInline[clip];
+      if (!c) c = readClip((*inlineClips)[clip], clip, "clips." + clip, p);
       return c;
     }
-    if (auto c = AnimationClip::load(name)) return c;
-    p.warn(path, "no clip \"" + name + "\" in \"clips\" or in content/anim/ (using an empty clip)");
+    if (auto c = AnimationClip::load(clip)) return c;
+    p.warn(path, "no clip \"" + clip + "\" in \"clips\" or in content/anim/ (using an empty clip)");
     return nullptr;
   };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Vector and rotation types used across the engine: GLM with the conventions of the usual game
-// runtime (Euler angles in degrees, applied about z, then x, then y).
+// Vector and rotation types used across the engine: GLM, with Euler angles in degrees applied
+// about z, then x, then y (the order that scene files and animation curves are written in).
 #define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
