@@ -43,7 +43,7 @@ void BlackPanel::ToLevelOrMain() {
   engine::World& w = engine::world();
   const int b = w.activeSceneBuildIndex();
   const int n = w.sceneCount();
-  if (b == 1) {
+  if (b == layout::kMenuScene) {
     const int world = UILevelSelect::_worldNo;
     const int level = UILevelSelect::_levelNo;
     if (engine::Object* scene = w.findWithTag("Scene")) w.destroy(*scene);
@@ -58,7 +58,7 @@ void BlackPanel::ToLevelOrMain() {
     w.loadScene(layout::artSceneOfWorld(world, n), true);
     return;
   }
-  if (b < 2) return;  // the logo scene starts no fade
+  if (b < layout::kIntroScene) return;  // the logo scene starts no fade
   if (!shouldDestroyScene) {
     if (engine::Object* scene = w.findWithTag("Scene")) w.keepAlive(*scene);
     w.loadScene(levelToLoad);
@@ -66,7 +66,7 @@ void BlackPanel::ToLevelOrMain() {
     return;
   }
   w.loadScene(levelToLoad);
-  if (levelToLoad >= 2) {
+  if (levelToLoad >= layout::kIntroScene) {
     selectRecord(layout::recordOfScene(levelToLoad));
     w.loadScene(layout::sharedScene(n), true);
     w.loadScene(artSceneToLoad, true);

@@ -72,7 +72,7 @@ void UIManager::ContinueButton() {
   BlackPanel::shouldDestroyScene = true;
   if (b == layout::lastLevelFromEnd(n)) {
     // After the last level: back to the logo scene, and from there to the menu.
-    BlackPanel::levelToLoad = 0;
+    BlackPanel::levelToLoad = layout::kLogoScene;
     return;
   }
   BlackPanel::levelToLoad = b + 1;
@@ -90,7 +90,7 @@ void UIManager::ReplayButton() {
 
 void UIManager::HomeButton() {
   BlackPanel::shouldDestroyScene = true;
-  BlackPanel::levelToLoad = 1;
+  BlackPanel::levelToLoad = layout::kMenuScene;
   startFade();
   if (SoundManager* sound = SoundManager::Instance()) sound->StopAmbience();
 }

@@ -35,11 +35,8 @@ TEST_P(ShippedLevelsTest, SolutionReachesThePortalWithEveryStar) {
 // Every level of the game that has its file in the content folder.
 std::vector<int> shippedLevels() {
   std::vector<int> numbers;
-  for (int n = 1; n <= game::layout::kLevelCount; ++n) {
-    const int world = (n - 1) / 15 + 1, inWorld = (n - 1) % 15 + 1;
-    const std::string name = std::to_string(world) + "-" + (inWorld < 10 ? "0" : "") + std::to_string(inWorld) + ".lvl";
-    if (fs::exists(fs::path(QT_CONTENT_DIR) / "levels" / name)) numbers.push_back(n);
-  }
+  for (int n = 1; n <= game::layout::kLevelCount; ++n)
+    if (fs::exists(fs::path(QT_CONTENT_DIR) / game::layout::levelFileName(n))) numbers.push_back(n);
   return numbers;
 }
 
