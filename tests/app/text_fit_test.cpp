@@ -132,8 +132,8 @@ void collect(Object& o, const std::string& file, std::vector<Box>& out) {
     if (const auto* local = o.getComponent<game::Localization>(); local && !local->localTextID.empty())
       b.ids.insert(local->localTextID);
     const std::string path = o.path();
-    for (const CodeTexts& c : codeTexts())
-      if (path.ends_with(c.pathEnd)) b.ids.insert(c.ids.begin(), c.ids.end());
+    for (const CodeTexts& texts : codeTexts())
+      if (path.ends_with(texts.pathEnd)) b.ids.insert(texts.ids.begin(), texts.ids.end());
     if (o.getComponent<game::LevelTitle>()) {
       const std::vector<std::string> titles = levelTitleIds();
       EXPECT_EQ(titles.size(), 90u) << "every level has a title";
