@@ -111,13 +111,13 @@ public:
     for (const auto& c : o.components()) {
       engine::Component* p = c.get();
       if (p->isDestroyed()) continue;
-      if (auto* s = dynamic_cast<engine::SpriteRenderer*>(p)) {
+      if (auto* s = engine::componentAs<engine::SpriteRenderer>(p)) {
         if (s->enabled()) sprite(o, *s);
-      } else if (auto* m = dynamic_cast<engine::MeshRenderer*>(p)) {
+      } else if (auto* m = engine::componentAs<engine::MeshRenderer>(p)) {
         if (m->enabled()) mesh(o, *m);
-      } else if (auto* e = dynamic_cast<engine::ParticleEffect*>(p)) {
+      } else if (auto* e = engine::componentAs<engine::ParticleEffect>(p)) {
         if (e->enabled()) particles(*e);
-      } else if (auto* l = dynamic_cast<engine::Light*>(p)) {
+      } else if (auto* l = engine::componentAs<engine::Light>(p)) {
         light(o, *l);
       }
     }

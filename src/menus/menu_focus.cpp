@@ -28,7 +28,7 @@ std::vector<T*> componentsAs(const engine::Object& o) {
   std::vector<T*> r;
   for (const auto& c : o.components())
     if (!c->isDestroyed() && c->isActiveAndEnabled())
-      if (T* t = dynamic_cast<T*>(c.get())) r.push_back(t);
+      if (T* t = engine::componentAs<T>(c.get())) r.push_back(t);
   return r;
 }
 

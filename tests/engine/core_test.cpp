@@ -43,6 +43,14 @@ protected:
   void onDestroy() override { g_events.push_back(label + ".destroy"); }
 };
 
+// An interface that is not the first base, so a look-up by it must adjust the pointer.
+struct Tagged {
+  virtual ~Tagged() = default;
+  int tagValue = 7;
+};
+class TaggedRecorder : public Recorder, public Tagged {};
+class Other : public Component {};
+
 class CoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -254,6 +262,33 @@ TEST_F(CoreTest, LookupsSkipInactiveObjects) {
   b.setActive(false);
   EXPECT_EQ(world.findObjectOfType<Recorder>(), nullptr);
   EXPECT_EQ(a.getComponentInChildren<Recorder>(true), nullptr);
+}
+
+TEST_F(CoreTest, TypedLookupsAgreeWithTheClassOnEveryCallAndAfterAReRegistration) {
+  Registry::instance().add<TaggedRecorder>("TestTaggedRecorder").base<Recorder>();
+  Registry::instance().add<Other>("TestLookupSlot");
+  Object& o = world.createObject("O");
+  world.beginBuild();
+  Component* other = o.addComponent<Other>();
+  auto* tagged = o.addComponent<TaggedRecorder>();
+  world.endBuild();
+  world.activateNew(o);
+  for (int call = 0; call < 3; ++call) {  // the first call fills the table, later ones read it
+    EXPECT_EQ(o.getComponent<Recorder>(), tagged);
+    ASSERT_EQ(o.getComponent<Tagged>(), static_cast<Tagged*>(tagged));
+    EXPECT_EQ(o.getComponent<Tagged>()->tagValue, 7);
+    EXPECT_EQ(o.getComponents<Component>().size(), 2u);
+    EXPECT_EQ(componentAs<Recorder>(other), nullptr);
+    EXPECT_EQ(componentAs<const Tagged>(static_cast<const Component*>(tagged)), static_cast<Tagged*>(tagged));
+  }
+  // The same name now makes another class: old and new components each answer as what they are.
+  Registry::instance().add<TaggedRecorder>("TestLookupSlot");
+  world.beginBuild();
+  auto* again = o.addComponent<TaggedRecorder>();
+  world.endBuild();
+  EXPECT_EQ(componentAs<Tagged>(other), nullptr);
+  EXPECT_EQ(componentAs<Tagged>(again), static_cast<Tagged*>(again));
+  EXPECT_EQ(o.getComponents<Tagged>().size(), 2u);
 }
 
 TEST(Transform, EulerAnglesInDegreesApplyAboutZThenXThenYAndRoundTrip) {

@@ -29,6 +29,8 @@ public:
   Transform& transform() const;
   const TypeInfo& type() const { return *type_; }
   SlotId id() const { return id_; }
+  /// The id of the registered type this component was made as (see TypeInfo::id).
+  std::uint32_t typeId() const { return typeId_; }
 
   bool enabled() const { return enabled_; }
   /// Enables or disables; onEnable/onDisable follow when the object is active.
@@ -72,6 +74,7 @@ private:
   friend class Object;
   Object* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  std::uint32_t typeId_ = 0;
   SlotId id_;
   bool enabled_ = true;
   bool awoken_ = false;

@@ -190,6 +190,7 @@ void Object::attachComponent(std::unique_ptr<Component> c, const TypeInfo& type)
   Component& comp = *c;
   comp.owner_ = this;
   comp.type_ = &type;
+  comp.typeId_ = type.id;
   components_.push_back(std::move(c));
   World::current().registerComponent(comp);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Objects: name, tag, layer, active flag, parent and ordered children, a transform, components.
 // Objects are owned by the world; game code holds `ObjectRef`s or looks objects up.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -157,11 +159,35 @@ private:
 
 namespace engine {
 
+/// `dynamic_cast<T*>(c)` answered once per registered component type and then by a table: a
+/// component's class is fixed by its registered type, so whether it is a T, and where its T part
+/// lies, is the same for every component of that type. Per thread, so no lock is needed.
+template <class T>
+T* componentAs(Component* c) {
+  constexpr std::ptrdiff_t unknown = PTRDIFF_MIN, notA = PTRDIFF_MIN + 1;
+  thread_local std::vector<std::ptrdiff_t> offsets;
+  const std::uint32_t id = c->typeId();
+  if (id == 0) return dynamic_cast<T*>(c);
+  if (id >= offsets.size()) offsets.resize(id + 1, unknown);
+  std::ptrdiff_t& offset = offsets[id];
+  if (offset == unknown) {
+    T* t = dynamic_cast<T*>(c);
+    offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : notA;
+    return t;
+  }
+  return offset == notA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
+
+template <class T>
+const T* componentAs(const Component* c) {
+  return componentAs<const T>(const_cast<Component*>(c));
+}
+
 template <class T>
 T* Object::getComponent() const {
   for (auto& c : components_)
     if (!c->isDestroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentAs<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -170,7 +196,7 @@ std::vector<T*> Object::getComponents() const {
   std::vector<T*> r;
   for (auto& c : components_)
     if (!c->isDestroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) r.push_back(t);
+      if (auto* t = componentAs<T>(c.get())) r.push_back(t);
   return r;
 }
 

@@ -353,7 +353,7 @@ void deliver(Collider& self, Collider& other, EventKind kind) {
   for (auto& c : o.components()) comps.push_back(c.get());
   for (Component* c : comps) {
     if (c->isDestroyed()) continue;
-    auto* handler = dynamic_cast<TriggerHandler*>(c);
+    auto* handler = componentAs<TriggerHandler>(c);
     if (!handler) continue;
     const char* name = kind == EventKind::Enter ? "onTriggerEnter" : kind == EventKind::Stay ? "onTriggerStay"
                                                                                              : "onTriggerExit";

@@ -26,6 +26,8 @@ TypeInfo& Registry::slot(std::string name, std::type_index type) {
   if (!p) p = std::make_unique<TypeInfo>();
   p->name = std::move(name);
   p->cppType = type;
+  static std::uint32_t lastId = 0;
+  p->id = ++lastId;
   byType_[type] = p.get();
   return *p;
 }

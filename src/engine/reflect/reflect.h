@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -153,6 +154,8 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::map<std::string, Operation, std::less<>> ops;
   const TypeInfo* base = nullptr;
+  /// Fresh at each registration (never 0), so that a replaced type gets a new one.
+  std::uint32_t id = 0;
 
   /// The operation `name` of this type or of a base type, or null.
   const Operation* findOp(std::string_view opName) const;

@@ -87,7 +87,7 @@ void CanvasGroup::visitFields(FieldVisitor& v) {
 
 CanvasGroup::Effect CanvasGroup::combine(Effect e, const Object& object) {
   for (const auto& c : object.components()) {
-    auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+    auto* g = componentAs<const CanvasGroup>(c.get());
     if (!g || !g->enabled() || g->isDestroyed()) continue;
     if (g->ignoreParentGroups) e = Effect{};
     e.alpha *= g->alpha;
@@ -104,7 +104,7 @@ CanvasGroup::Effect CanvasGroup::effectAt(const Object& object) {
   for (const Object* o = &object; o; o = o->parent()) {
     bool stops = false;
     for (const auto& c : o->components()) {
-      auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      auto* g = componentAs<const CanvasGroup>(c.get());
       if (!g || !g->enabled() || g->isDestroyed()) continue;
       e.alpha *= g->alpha;
       e.interactable = e.interactable && g->interactable;

@@ -36,12 +36,12 @@ void layoutSubtree(Object& o, const Canvas& canvas, const glm::mat4& parentToScr
   for (const auto& c : o.components()) {
     Component* p = c.get();
     if (p->isDestroyed()) continue;
-    if (!rt && (rt = dynamic_cast<RectTransform*>(p))) continue;
-    if (dynamic_cast<CanvasGroup*>(p)) {
+    if (!rt && (rt = componentAs<RectTransform>(p))) continue;
+    if (componentAs<CanvasGroup>(p)) {
       hasGroup = true;
-    } else if (auto* g = dynamic_cast<Graphic*>(p)) {
+    } else if (auto* g = componentAs<Graphic>(p)) {
       if (!graphic && g->enabled()) graphic = g;
-    } else if (auto* b = dynamic_cast<Button*>(p)) {
+    } else if (auto* b = componentAs<Button>(p)) {
       if (!button) button = b;
     }
   }
@@ -105,7 +105,7 @@ Object* EventSystem::hitTest(Vec2 screen) { return hitIn(layout(), screen); }
 Object* pointerHandlerFor(Object* hit) {
   for (Object* o = hit; o; o = o->parent())
     for (const auto& c : o->components())
-      if (c->isActiveAndEnabled() && !c->isDestroyed() && dynamic_cast<PointerHandler*>(c.get())) return o;
+      if (c->isActiveAndEnabled() && !c->isDestroyed() && componentAs<PointerHandler>(c.get())) return o;
   return nullptr;
 }
 
@@ -181,7 +181,7 @@ void EventSystem::send(Kind kind, const Pointer& p, int id, Vec2 position, Vec2 
                                            "onBeginDrag",   "onDrag",      "onEndDrag"};
   for (Component* c : handlers) {
     if (!c->isActiveAndEnabled() || c->isDestroyed()) continue;
-    auto* h = dynamic_cast<PointerHandler*>(c);
+    auto* h = componentAs<PointerHandler>(c);
     if (!h) continue;
     try {
       switch (kind) {
