@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -25,19 +26,37 @@ bool isHangul(char32_t c) { return inRange(c, 0x1100, 0x11FF) || inRange(c, 0x31
 bool isHan(char32_t c) {
   return inRange(c, 0x4E00, 0x9FFF) || inRange(c, 0x3400, 0x4DBF) || inRange(c, 0xF900, 0xFAFF) || inRange(c, 0x20000, 0x3FFFF);
 }
-// Characters a line may break before or after without a space (CJK text has none).
-bool breaksFreely(char32_t c) { return isHan(c) || isKana(c) || isHangul(c) || inRange(c, 0x3000, 0x303F) || inRange(c, 0xFF00, 0xFFEF); }
+// Characters a line may break before or after without a space: Chinese and Japanese text has
+// none between its words. Korean separates its words with spaces, so hangul breaks like Latin.
+bool breaksFreely(char32_t c) { return isHan(c) || isKana(c) || inRange(c, 0x3000, 0x303F) || inRange(c, 0xFF00, 0xFFEF); }
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
-// Closing punctuation stays with the character before it: a line does not start with it.
+// Closing punctuation, small kana, the long-vowel mark and iteration marks stay with the
+// character before them: a line does not start with them.
 bool noBreakBefore(char32_t c) {
-  return std::u32string_view(U"\u3001\u3002\uff0c\uff0e\uff1a\uff1b\uff01\uff1f\uff09\u300d\u300f\u3011\u3015\u3009\u300b\u2019\u201d.,:;!?)").find(c) !=
-         std::u32string_view::npos;
+  constexpr std::u32string_view kClosing =
+      U"\u3001\u3002\uff0c\uff0e\uff1a\uff1b\uff01\uff1f\uff09\uff3d\uff5d\u300d\u300f\u3011\u3015\u3009\u300b\u3017\u3019"
+      U"\uff60\uff61\uff63\uff64\uff65\u2019\u201d\u00bb\u203a\u2026\u2025\u203c\u2047\u2048\u2049\u30fb\u30fc\uff70\u301c"
+      U"\u3005\u303b\u309d\u309e\u30fd\u30fe\u30a0.,:;!?)]}%";
+  // Small kana: hiragana and katakana, their phonetic extensions and the half-width ones.
+  constexpr std::u32string_view kSmallKana =
+      U"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308e\u3095\u3096"
+      U"\u30a1\u30a3\u30a5\u30a7\u30a9\u30c3\u30e3\u30e5\u30e7\u30ee\u30f5\u30f6";
+  return kClosing.find(c) != std::u32string_view::npos || kSmallKana.find(c) != std::u32string_view::npos ||
+         inRange(c, 0x31F0, 0x31FF) || inRange(c, 0xFF67, 0xFF6F);
 }
 
 // Opening punctuation stays with the character after it: a line does not end with it.
 bool noBreakAfter(char32_t c) {
-  return std::u32string_view(U"([{\u300c\u300e\u3010\u3014\u3008\u300a\u2018\u201c\uff08\uff3b").find(c) != std::u32string_view::npos;
+  return std::u32string_view(U"([{\u300c\u300e\u3010\u3014\u3008\u300a\u3016\u3018\u2018\u201c\u00ab\u2039\u00a1\u00bf\uff08\uff3b\uff5b\uff5f\uff62")
+             .find(c) != std::u32string_view::npos;
 }
+
+// A letter of a word (not a digit, space, punctuation or a character that breaks freely).
+bool isLetter(char32_t c) {
+  if (c < 0x80) return std::isalpha(static_cast<int>(c)) != 0;
+  return !isSpace(c) && !breaksFreely(c) && !noBreakBefore(c) && !noBreakAfter(c);
+}
+bool isHyphen(char32_t c) { return c == U'-' || c == 0x2010; }
 
 }  // namespace
 
@@ -45,7 +64,11 @@ size_t linePieceEnd(std::u32string_view text, size_t i, size_t stop) {
   stop = std::min(stop, text.size());
   if (i >= stop) return i;
   size_t e = i;
-  while (e < stop && noBreakAfter(text[e]) && text[e] != U'[') ++e;
+  // Opening punctuation, with any space set after it ("« oui »"), goes with what follows.
+  while (e < stop && noBreakAfter(text[e]) && text[e] != U'[') {
+    ++e;
+    while (e < stop && isSpace(text[e])) ++e;
+  }
   if (e < stop && text[e] == U'[') {
     // A key name in brackets ("[Q E]", "[← →]") is one piece, never cut between its keys.
     const size_t close = text.find(U']', e);
@@ -53,14 +76,68 @@ size_t linePieceEnd(std::u32string_view text, size_t i, size_t stop) {
   } else if (e < stop && breaksFreely(text[e])) {
     ++e;
   } else {
-    while (e < stop && !isSpace(text[e]) && text[e] != U'[' && !(breaksFreely(text[e]) && !noBreakBefore(text[e]))) ++e;
+    while (e < stop && !isSpace(text[e]) && text[e] != U'[' && !(breaksFreely(text[e]) && !noBreakBefore(text[e]))) {
+      ++e;
+      // A hyphen between letters ends a piece ("Sprung-|Block"); one between digits ("4-7") does not.
+      if (isHyphen(text[e - 1]) && e - 1 > i && isLetter(text[e - 2]) && e < stop && isLetter(text[e])) break;
+    }
   }
   while (e < stop && noBreakBefore(text[e])) ++e;
-  while (e < stop && isSpace(text[e])) ++e;
+  size_t spaces = e;
+  while (spaces < stop && isSpace(text[spaces])) ++spaces;
+  // Punctuation set off by a space ("lumineuse :", "vraiment !") still stays with its word.
+  if (spaces > e && spaces < stop && noBreakBefore(text[spaces]) && !isLetter(text[spaces])) {
+    e = spaces;
+    while (e < stop && noBreakBefore(text[e])) ++e;
+    spaces = e;
+    while (spaces < stop && isSpace(text[spaces])) ++spaces;
+  }
+  e = spaces;
   return e == i ? i + 1 : e;
 }
 
-namespace {
+std::vector<std::pair<size_t, size_t>> breakLines(std::u32string_view text, int wrapWidth,
+                                                  const std::function<int(size_t, size_t)>& width) {
+  std::vector<std::pair<size_t, size_t>> lines;
+  auto trimmed = [&](size_t begin, size_t end) {
+    while (end > begin && isSpace(text[end - 1])) --end;
+    return end;
+  };
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t stop = text.find(U'\n', start);
+    if (stop == std::u32string_view::npos) stop = text.size();
+    size_t lineBegin = start, i = start;
+    while (i < stop) {
+      const size_t e = linePieceEnd(text, i, stop);
+      const size_t visibleEnd = trimmed(i, e);
+      if (wrapWidth <= 0 || width(lineBegin, visibleEnd) <= wrapWidth) {
+        i = e;
+        continue;
+      }
+      if (i > lineBegin) {
+        // The piece goes to the next line, where it is measured again on its own.
+        lines.emplace_back(lineBegin, trimmed(lineBegin, i));
+        lineBegin = i;
+        continue;
+      }
+      // A piece wider than the line on its own (a long word) is cut where it fills the line,
+      // though not before a character that may not start a line nor after one that may not end it.
+      size_t cut = lineBegin + 1;
+      while (cut + 1 < visibleEnd && width(lineBegin, cut + 1) <= wrapWidth) ++cut;
+      while (cut > lineBegin + 1 && (noBreakBefore(text[cut]) || noBreakAfter(text[cut - 1]))) --cut;
+      if (cut >= visibleEnd) {
+        i = e;  // one character wider than the line: it stands alone on its line
+        continue;
+      }
+      lines.emplace_back(lineBegin, cut);
+      lineBegin = i = cut;
+    }
+    lines.emplace_back(lineBegin, trimmed(lineBegin, stop));
+    start = stop + 1;
+  }
+  return lines;
+}
 
 std::string encodeUtf8(std::u32string_view s) {
   std::string out;
@@ -84,6 +161,8 @@ std::string encodeUtf8(std::u32string_view s) {
   }
   return out;
 }
+
+namespace {
 
 // The first face fontconfig matches for `pattern` that has every one of `mustHave`.
 std::optional<FaceFile> matchFace(FcPattern* pattern, std::u32string_view mustHave) {
@@ -352,16 +431,52 @@ std::vector<TextRenderer::Run> TextRenderer::runs(std::u32string_view text, std:
   return out;
 }
 
-SDL_Surface* TextRenderer::layout(const std::u32string& text, std::string_view font, int pixelSize, int wrapWidth,
-                                  engine::Text::Alignment alignment) {
+TextRenderer::Setting TextRenderer::setting(const std::u32string& text, std::string_view font, int pixelSize) {
+  Setting out;
   std::vector<FaceFile> faceFiles;
   const std::vector<Run> runList = runs(text, font, pixelSize, faceFiles);
-  if (runList.empty()) return nullptr;
-  std::vector<TTF_Font*> faces;
-  for (const FaceFile& f : faceFiles) faces.push_back(open(f, pixelSize));
-  std::vector<int> faceOf(text.size(), 0);
+  if (runList.empty()) return out;
+  for (const FaceFile& f : faceFiles) out.faces.push_back(open(f, pixelSize));
+  out.faceOf.assign(text.size(), 0);
   for (const Run& r : runList)
-    for (size_t i = r.begin; i < r.end; ++i) faceOf[i] = r.face;
+    for (size_t i = r.begin; i < r.end; ++i) out.faceOf[i] = r.face;
+  return out;
+}
+
+int TextRenderer::Setting::width(std::u32string_view text, size_t a, size_t b) const {
+  int w = 0;
+  while (a < b) {
+    size_t e = a;
+    while (e < b && faceOf[e] == faceOf[a] && text[e] != '\n') ++e;
+    if (e == a) {
+      ++a;
+      continue;
+    }
+    int pw = 0, ph = 0;
+    if (TTF_Font* f = faces[static_cast<size_t>(faceOf[a])]) TTF_SizeUTF8(f, encodeUtf8(text.substr(a, e - a)).c_str(), &pw, &ph);
+    w += pw;
+    a = e;
+  }
+  return w;
+}
+
+std::vector<std::u32string> TextRenderer::lines(std::string_view text, std::string_view font, int pixelSize, int wrapWidth) {
+  const std::u32string chars = decodeUtf8(text);
+  const Setting set = setting(chars, font, pixelSize);
+  std::vector<std::u32string> out;
+  if (set.faces.empty()) return out;
+  for (const auto& [b, e] : breakLines(chars, wrapWidth, [&](size_t x, size_t y) { return set.width(chars, x, y); }))
+    out.push_back(chars.substr(b, e - b));
+  return out;
+}
+
+SDL_Surface* TextRenderer::layout(const std::u32string& text, std::string_view font, int pixelSize, int wrapWidth,
+                                  engine::Text::Alignment alignment) {
+  const Setting set = setting(text, font, pixelSize);
+  if (set.faces.empty()) return nullptr;
+  const std::vector<TTF_Font*>& faces = set.faces;
+  const std::vector<int>& faceOf = set.faceOf;
+  auto measure = [&](size_t x, size_t y) { return set.width(text, x, y); };
 
   int ascent = 0, descent = 0, lineSkip = 0;
   for (TTF_Font* f : faces) {
@@ -372,54 +487,13 @@ SDL_Surface* TextRenderer::layout(const std::u32string& text, std::string_view f
   }
   lineSkip = std::max(lineSkip, ascent + descent);
 
-  // Width of characters [a, b), face run by face run.
-  auto measure = [&](size_t a, size_t b) {
-    int w = 0;
-    while (a < b) {
-      size_t e = a;
-      while (e < b && faceOf[e] == faceOf[a] && text[e] != '\n') ++e;
-      if (e == a) {
-        ++a;
-        continue;
-      }
-      int pw = 0, ph = 0;
-      if (TTF_Font* f = faces[faceOf[a]]) TTF_SizeUTF8(f, encodeUtf8(std::u32string_view(text).substr(a, e - a)).c_str(), &pw, &ph);
-      w += pw;
-      a = e;
-    }
-    return w;
-  };
-
-  // Lines as character ranges: hard breaks at '\n', soft ones after spaces and around CJK.
+  // Lines as character ranges: hard breaks at '\n', soft ones between pieces.
   struct Line {
     size_t begin, end;
     int width;
   };
   std::vector<Line> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t stop = text.find(U'\n', start);
-    if (stop == std::u32string::npos) stop = text.size();
-    size_t lineBegin = start, lastBreak = start;
-    size_t i = start;
-    while (i < stop) {
-      const size_t e = linePieceEnd(text, i, stop);
-      size_t visibleEnd = e;
-      while (visibleEnd > i && isSpace(text[visibleEnd - 1])) --visibleEnd;
-      if (wrapWidth > 0 && i > lineBegin && measure(lineBegin, visibleEnd) > wrapWidth) {
-        size_t lineEnd = lastBreak;
-        while (lineEnd > lineBegin && isSpace(text[lineEnd - 1])) --lineEnd;
-        lines.push_back({lineBegin, lineEnd, 0});
-        lineBegin = i;
-      }
-      lastBreak = e;
-      i = e;
-    }
-    size_t lineEnd = stop;
-    while (lineEnd > lineBegin && isSpace(text[lineEnd - 1])) --lineEnd;
-    lines.push_back({lineBegin, lineEnd, 0});
-    start = stop + 1;
-  }
+  for (const auto& [lb, le] : breakLines(text, wrapWidth, measure)) lines.push_back({lb, le, 0});
   // As wide as the widest line: the block is placed in its rectangle by the same alignment as
   // its lines are placed in it, which puts each line where the alignment wants it.
   int blockWidth = 1;

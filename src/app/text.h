@@ -7,6 +7,7 @@
 // put together on a common baseline. Laid-out texts are cached as white textures, tinted when
 // drawn, so a fading or recoloured text is not set again.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/graphic.h"
@@ -36,10 +38,20 @@ CjkForm cjkFormOfLanguage(std::string_view languageName);
 /// Where the piece of a line that starts at `i` ends (before `stop`): a line may break only
 /// between pieces. A piece is a word with the spaces after it, or one Han, kana or hangul
 /// character; a bracketed key name ("[Q E]") is one piece; closing punctuation joins the piece
-/// before it and opening punctuation the piece after it.
+/// before it and opening punctuation the piece after it, so a Chinese or Japanese line neither
+/// starts with closing punctuation or a small kana nor ends with opening punctuation. Korean and
+/// Latin-script words are kept whole and end at spaces; a hyphen between letters ends one too.
 size_t linePieceEnd(std::u32string_view text, size_t i, size_t stop);
+/// The lines of `text` as character ranges [begin, end), trailing spaces left out: broken at
+/// each '\n', and between pieces where the next piece would make the line wider than
+/// `wrapWidth` (`width(begin, end)` gives the width of a range; 0: no wrapping). A piece wider
+/// than the line alone is cut inside, where it fills the line.
+std::vector<std::pair<size_t, size_t>> breakLines(std::u32string_view text, int wrapWidth,
+                                                  const std::function<int(size_t, size_t)>& width);
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
+/// Encodes characters as UTF-8.
+std::string encodeUtf8(std::u32string_view text);
 
 /// A font file and the face inside it.
 struct FaceFile {
@@ -101,6 +113,8 @@ public:
   /// empty. The block stays valid until the next call of `endFrame`.
   const Block* render(std::string_view text, std::string_view font, int pixelSize, int wrapWidth,
                       engine::Text::Alignment alignment);
+  /// The lines `render` sets `text` in at `pixelSize`, wrapped at `wrapWidth` pixels (tests).
+  std::vector<std::u32string> lines(std::string_view text, std::string_view font, int pixelSize, int wrapWidth);
   /// The faces a text is set in, as runs of its characters (tests, and `render`).
   std::vector<Run> runs(std::u32string_view text, std::string_view font, int pixelSize, std::vector<FaceFile>& faces);
   /// Forgets blocks not used for a while, keeping the cache within its budget.
@@ -115,6 +129,13 @@ private:
     size_t bytes = 0;
     int64_t lastUsed = 0;
   };
+  // A text's characters with the open face each is set in.
+  struct Setting {
+    std::vector<TTF_Font*> faces;  // empty when the text cannot be set
+    std::vector<int> faceOf;       // per character, an index into faces
+    int width(std::u32string_view text, size_t begin, size_t end) const;  // pixels of [begin, end)
+  };
+  Setting setting(const std::u32string& text, std::string_view font, int pixelSize);
   TTF_Font* open(const FaceFile& face, int pixelSize);
   // The first of the CJK faces the game knows, its own form's first, that has `c`.
   template <class Provides>

@@ -424,14 +424,7 @@ TEST(FrontendTextForm, LinesBreakBetweenPiecesThatKeepKeyNamesAndPunctuationWhol
     for (size_t i = 0; i < text.size();) {
       const size_t e = app::linePieceEnd(text, i, text.size());
       if (!out.empty()) out += "|";
-      std::u32string_view piece(text.data() + i, e - i);
-      std::string bytes;
-      for (char32_t c : piece) {
-        if (c < 0x80) bytes += static_cast<char>(c);
-        else if (c < 0x800) bytes += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        else bytes += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-      }
-      out += bytes;
+      out += app::encodeUtf8(std::u32string_view(text.data() + i, e - i));
       i = e;
     }
     return out;
@@ -444,6 +437,11 @@ TEST(FrontendTextForm, LinesBreakBetweenPiecesThatKeepKeyNamesAndPunctuationWhol
       {"Press [Q E] to tilt", "Press |[Q E] |to |tilt"},
       {"「走」跳", "「走」|跳"},  // 「 stays with what follows, 」 with what precedes
       {"a [b", "a |[|b"},                                          // an unclosed bracket breaks as before
+      {"ちょっとーっ、", "ちょっ|とーっ、"},                      // small kana and ー stay with what precedes
+      {"빛나는 표시까지 걸어가세요", "빛나는 |표시까지 |걸어가세요"},  // Korean breaks at spaces only
+      {"Sprung-Block 4-7", "Sprung-|Block |4-7"},                 // after a hyphen between letters
+      {"lumineuse : maintiens « oui »", "lumineuse : |maintiens |« oui »"},  // set-off punctuation joins its word
+      {"¿Seguro? (sí)", "¿Seguro? |(sí)"},
   };
   for (const auto& c : cases) EXPECT_EQ(pieces(c.text), c.pieces) << c.text;
 }

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -232,4 +233,85 @@ TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
           }
       }
   }
+}
+
+namespace {
+
+// Characters that no line may start with, and those that none may end with, in any language.
+constexpr std::u32string_view kNeverFirst =
+    U"。，、．！？：；）］」』】〕〉》ー…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ.,:;!?)]»";
+constexpr std::u32string_view kNeverLast = U"（［「『【〔〈《([«¡¿";
+
+bool isSpaceChar(char32_t c) { return c == U' ' || c == U'\u3000'; }
+bool isHangulChar(char32_t c) { return c >= 0xAC00 && c <= 0xD7AF; }
+bool isLatinOrCyrillicLetter(char32_t c) {
+  return (c < 0x80 && std::isalpha(static_cast<int>(c))) || (c >= 0xC0 && c <= 0x24F) || (c >= 0x400 && c <= 0x4FF);
+}
+
+
+}  // namespace
+
+TEST_F(TextFitTest, EveryTextBreaksItsLinesByTheRulesOfItsScript) {
+  app::TextRenderer renderer(nullptr);
+  if (!renderer.catalog().primary() || !renderer.catalog().cjk(app::CjkForm::Japanese))
+    GTEST_SKIP() << "the fonts of scripts/install-deps are not installed";
+  const auto doc = game::ReadLocalFile::ReadAndLoadXml();
+  ASSERT_TRUE(doc);
+  std::vector<std::string> ids;
+  for (const pugi::xml_node text : doc->child("Localization").children()) ids.emplace_back(text.attribute("id").value());
+  ASSERT_GT(ids.size(), 150u);
+
+  constexpr int kSize = 28;
+  int broken = 0;  // lines broken inside a paragraph, so the checks below do check something
+  for (int language = 1; language <= 12; ++language) {
+    const auto local = static_cast<game::Local>(language);
+    const std::string_view name = game::localName(local);
+    renderer.setLanguageForm(app::cjkFormOfLanguage(name));
+    game::ReadLocalFile::_nowLocalType = local;
+    for (const std::string& id : ids) {
+      const game::ReadLocalFile::Lookup found = game::ReadLocalFile::GetLocalText(id);
+      if (found.failed || !found.text || found.text->empty()) continue;
+      const std::string text = engine::Notices::format(*found.text, {"14", "3"});
+      const std::u32string whole = app::decodeUtf8(text);
+      for (const int wrap : {150, 260, 420}) {
+        const std::vector<std::u32string> lines = renderer.lines(text, "", kSize, wrap);
+        ASSERT_FALSE(lines.empty()) << id;
+        const std::string where = id + " in " + std::string(name) + " at " + std::to_string(wrap) + " px";
+        size_t at = 0;  // where the line stands in the whole text
+        for (size_t n = 0; n < lines.size(); ++n) {
+          const std::u32string& line = lines[n];
+          if (line.empty()) continue;
+          const size_t found_at = whole.find(line, at);
+          ASSERT_NE(found_at, std::u32string::npos) << where << ": a line that is not in the text";
+          at = found_at + line.size();
+          const bool softBreak = n + 1 < lines.size() && at < whole.size() && whole[at] != U'\n';
+          if (n > 0) {
+            EXPECT_EQ(kNeverFirst.find(line.front()), std::u32string_view::npos) << where << ": line starts \"" << app::encodeUtf8(line) << "\"";
+          }
+          if (!softBreak) continue;
+          ++broken;
+          EXPECT_EQ(kNeverLast.find(line.back()), std::u32string_view::npos) << where << ": line ends \"" << app::encodeUtf8(line) << "\"";
+          // Korean, Latin and Cyrillic words break at a space or after a hyphen, unless the word
+          // alone is wider than the line.
+          const char32_t last = line.back(), next = whole[at];
+          const bool inWord = (isHangulChar(last) || isLatinOrCyrillicLetter(last)) &&
+                              (isHangulChar(next) || isLatinOrCyrillicLetter(next));
+          if (inWord) {
+            size_t wb = found_at + line.size(), we = wb;
+            while (wb > 0 && !isSpaceChar(whole[wb - 1])) --wb;
+            while (we < whole.size() && !isSpaceChar(whole[we])) ++we;
+            const std::string word = app::encodeUtf8(std::u32string_view(whole).substr(wb, we - wb));
+            const app::TextRenderer::Block* alone = renderer.render(word, "", kSize, 0, Text::Alignment::UpperLeft);
+            ASSERT_NE(alone, nullptr);
+            EXPECT_GT(alone->width, wrap) << where << ": \"" << word << "\" is cut though it fits a line";
+          }
+        }
+        const app::TextRenderer::Block* block = renderer.render(text, "", kSize, wrap, Text::Alignment::UpperLeft);
+        ASSERT_NE(block, nullptr) << where;
+        EXPECT_LE(block->width, wrap) << where << ": \"" << text << "\"";
+        renderer.endFrame();
+      }
+    }
+  }
+  EXPECT_GT(broken, 1000) << "the texts were wrapped";
 }
