@@ -121,13 +121,27 @@ std::vector<std::pair<size_t, size_t>> breakLines(std::u32string_view text, int 
         lineBegin = i;
         continue;
       }
-      // A piece wider than the line on its own (a long word) is cut where it fills the line,
-      // though not before a character that may not start a line nor after one that may not end it.
+      // A piece wider than the line on its own (a long word, a long key name) is cut where it
+      // fills the line, though not before a character that may not start a line nor after one
+      // that may not end it.
       size_t cut = lineBegin + 1;
       while (cut + 1 < visibleEnd && width(lineBegin, cut + 1) <= wrapWidth) ++cut;
       while (cut > lineBegin + 1 && (noBreakBefore(text[cut]) || noBreakAfter(text[cut - 1]))) --cut;
       if (cut >= visibleEnd) {
         i = e;  // one character wider than the line: it stands alone on its line
+        continue;
+      }
+      // Inside a bracketed key name, at its last space that fits, if it has one.
+      size_t space = cut, after = cut;
+      for (; space > lineBegin + 1; --space) {
+        if (!isSpace(text[space]) || isSpace(text[space - 1])) continue;
+        after = space;
+        while (after < visibleEnd && isSpace(text[after])) ++after;
+        if (!noBreakBefore(text[after]) && !noBreakAfter(text[space - 1])) break;
+      }
+      if (space > lineBegin + 1) {
+        lines.emplace_back(lineBegin, space);
+        lineBegin = i = after;
         continue;
       }
       lines.emplace_back(lineBegin, cut);

@@ -1,5 +1,6 @@
 #include "menus/key_bindings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <utility>
@@ -122,6 +123,30 @@ std::string KeyBindings::displayName(std::optional<engine::Key> key) {
   // "lshift" reads better as "LShift", "pageup" as "Pageup": the first letter up is enough.
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return name;
+}
+
+std::string KeyBindings::withKeyNames(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('{', i);
+    const size_t close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(i, open - i));
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const auto* found = std::find(std::begin(kNames), std::end(kNames), name);
+    if (found == std::end(kNames)) {
+      out.append(text.substr(open, 1));
+      i = open + 1;
+      continue;
+    }
+    const Keys keys = keysOf(static_cast<Action>(found - std::begin(kNames)));
+    out += displayName(keys[0] ? keys[0] : keys[1]);
+    i = close + 1;
+  }
+  out.append(text.substr(std::min(i, text.size())));
+  return out;
 }
 
 }  // namespace game

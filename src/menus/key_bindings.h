@@ -45,6 +45,10 @@ public:
   /// How a key is shown in the options panel, in the player's language ("Left", "Leertaste",
   /// "A"); "-" for none.
   static std::string displayName(std::optional<engine::Key> key);
+  /// `text` with each "{Action}" (an action's stored name, "{Jump}") replaced by the display
+  /// name of the action's first bound key, so a hint names the keys the player chose; other
+  /// braces stay as they are.
+  static std::string withKeyNames(std::string_view text);
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/ui/graphic.h"
+#include "menus/key_bindings.h"
 #include "menus/read_local_file.h"
 
 namespace game {
@@ -15,7 +16,8 @@ void Localization::Localize() {
   if (!label) return;
   ReadLocalFile::Lookup found = ReadLocalFile::GetLocalText(localTextID);
   if (found.failed) return;
-  label->text = std::move(found.text).value_or("");
+  // A text that names a steering key ("{Jump}") names the key the player bound to it.
+  label->text = KeyBindings::withKeyNames(found.text.value_or(""));
 }
 
 }  // namespace game

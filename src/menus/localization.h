@@ -1,6 +1,8 @@
 #pragma once
 // Fills the text element on its own object with the localised text of `localTextID`: once
-// before its first frame and again on the message "Localize" (sent after a change of language).
+// before its first frame and again on the message "Localize" (sent after a change of language
+// or of the key bindings). A text that names a steering action's key ("{Jump}") shows the key
+// bound to it.
 #include <string>
 
 #include "engine/core/component.h"

@@ -17,6 +17,7 @@
 #include "menus/panel_fade.h"
 #include "menus/read_local_file.h"
 #include "menus/sound_manager.h"
+#include "menus/ui_language.h"
 
 namespace game {
 
@@ -136,7 +137,13 @@ void UIOptions::endCapture() {
 void UIOptions::ResetKeys() {
   endCapture();
   KeyBindings::resetDefaults();
+  keysChanged();
+}
+
+void UIOptions::keysChanged() {
   Refresh();
+  // Texts that name keys (the tutorial's hints) name the new ones.
+  UILanguage::LocalizeAll();
 }
 
 void UIOptions::BackButton() {
@@ -161,11 +168,13 @@ void UIOptions::update() {
       } else if (engine::Input::getKeyDown(engine::Key::Backspace) || engine::Input::getKeyDown(engine::Key::Delete)) {
         KeyBindings::bind(action, place, std::nullopt);
         endCapture();
+        keysChanged();
       } else {
         for (int k = 0; k < engine::kKeyCount; ++k)
           if (engine::Input::getKeyDown(static_cast<engine::Key>(k))) {
             KeyBindings::bind(action, place, static_cast<engine::Key>(k));
             endCapture();
+            keysChanged();
             break;
           }
       }

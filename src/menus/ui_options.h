@@ -61,6 +61,8 @@ private:
   void setEffect(float v);
   void setMusic(float v);
   void endCapture();
+  // After a key binding changed: the panel and every text that names a key show the new keys.
+  void keysChanged();
   int64_t captureFrame_ = 0;
   uint64_t shownSettings_ = 0;  // Settings::changeCount() when the texts were last set
 };

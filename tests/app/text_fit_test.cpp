@@ -34,6 +34,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "flow/level_title.h"
+#include "menus/key_bindings.h"
 #include "menus/local.h"
 #include "menus/localization.h"
 #include "menus/read_local_file.h"
@@ -271,7 +272,7 @@ TEST_F(TextFitTest, EveryTextBreaksItsLinesByTheRulesOfItsScript) {
     for (const std::string& id : ids) {
       const game::ReadLocalFile::Lookup found = game::ReadLocalFile::GetLocalText(id);
       if (found.failed || !found.text || found.text->empty()) continue;
-      const std::string text = engine::Notices::format(*found.text, {"14", "3"});
+      const std::string text = game::KeyBindings::withKeyNames(engine::Notices::format(*found.text, {"14", "3"}));
       const std::u32string whole = app::decodeUtf8(text);
       for (const int wrap : {150, 260, 420}) {
         const std::vector<std::u32string> lines = renderer.lines(text, "", kSize, wrap);

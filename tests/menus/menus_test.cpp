@@ -849,6 +849,48 @@ TEST_F(MenusTest, OptionsApplyVolumesAtOnceAndKeepRebindableKeysInTheSettings) {
   EXPECT_FLOAT_EQ(options.alpha, 0);
 }
 
+TEST_F(MenusTest, TutorialHintsNameTheBoundKeysInThePlayersLanguageAndFollowARebinding) {
+  openMenu(1);
+  // The tutorial's hints, as the level builder makes them: a text with a Localization.
+  Object& hints = world->createObject("Hints");
+  std::vector<Text*> shown;
+  for (const char* id : {"TUTOR_WALK", "TUTOR_JUMP", "TUTOR_TURN"}) {
+    Object& hint = world->createObject(id, &hints);
+    shown.push_back(hint.addComponent<Text>());
+    hint.addComponent<game::Localization>()->localTextID = id;
+  }
+  steps(1);
+  auto texts = [&] { return shown[0]->text + " | " + shown[1]->text + " | " + shown[2]->text; };
+  EXPECT_EQ(texts(), "Walk to the glowing mark: hold left or right [Left Right]. | Jump onto the brick [Space]. | "
+                     "Tilt to turn the level [Q E]: the wall becomes the floor.");
+  game::ReadLocalFile::_nowLocalType = game::Local::German;
+  game::UILanguage::LocalizeAll();
+  EXPECT_EQ(shown[1]->text, "Spring auf den Stein [Leertaste].");
+  EXPECT_NE(shown[0]->text.find("[Links Rechts]"), std::string::npos) << shown[0]->text;
+  game::ReadLocalFile::_nowLocalType = game::Local::English;
+  game::UILanguage::LocalizeAll();
+
+  // Rebound in the options panel: Jump's first key to J, Walk left's first place emptied (its
+  // second key, A, is named), Tilt right to Page Down.
+  find("Menu/MainMenu/Options").getComponent<Button>()->invokeClick();
+  stepUntil([&] { return group("OptionsPanel").alpha == 1; });
+  auto* ui = find("OptionsPanel").getComponent<game::UIOptions>();
+  const struct {
+    int slot;
+    Key key;
+  } rebinds[] = {{4, Key::J}, {0, Key::Backspace}, {8, Key::PageDown}};
+  for (const auto& r : rebinds) {
+    ui->Rebind(r.slot);
+    press(r.key);
+  }
+  EXPECT_EQ(texts(), "Walk to the glowing mark: hold left or right [A Right]. | Jump onto the brick [J]. | "
+                     "Tilt to turn the level [Q Page Down]: the wall becomes the floor.");
+  ui->ResetKeys();
+  EXPECT_NE(shown[1]->text.find("[Space]"), std::string::npos) << shown[1]->text;
+  // Braces that name no action stay as they are.
+  EXPECT_EQ(KeyBindings::withKeyNames("{0} {Jump} {x"), "{0} Space {x");
+}
+
 TEST_F(MenusTest, OverThePauseMenuTheOptionsLeaveItOnScreenAndHandBackToIt) {
   Object& root = canvas();
   Object& pause = panel("Pause", "Untagged", true, root);
