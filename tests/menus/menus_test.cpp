@@ -220,6 +220,41 @@ protected:
     return c;
   }
 
+  // Shows the focus panel `o` and walks its focus graph from its first element: every element
+  // is reached, and every move lands on an element that lies the pressed way on the screen.
+  void walkFocus(Object& o) {
+    SCOPED_TRACE(o.path());
+    o.setActive(true);
+    CanvasGroup& g = *o.getComponent<CanvasGroup>();
+    g.alpha = 1;
+    g.interactable = g.blocksRaycasts = true;
+    steps(1);
+    auto* panel = o.getComponent<game::FocusPanel>();
+    ASSERT_NE(panel, nullptr);
+    const std::vector<Object*> elements = game::MenuFocus::elementsOf(*panel);
+    ASSERT_FALSE(elements.empty());
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    auto centre = [](Object& e) {
+      const auto c = e.getComponent<RectTransform>()->screenCorners();
+      return (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+    };
+    std::set<Object*> reached{elements.front()};
+    std::vector<Object*> todo{elements.front()};
+    while (!todo.empty()) {
+      Object* from = todo.back();
+      todo.pop_back();
+      for (const auto& d : dirs) {
+        Object* to = game::MenuFocus::nearest(elements, *from, d[0], d[1]);
+        if (!to) continue;
+        const Vec2 step = centre(*to) - centre(*from);
+        EXPECT_GT(step.x * static_cast<float>(d[0]) + step.y * static_cast<float>(d[1]), 0.0f)
+            << from->path() << " moved (" << d[0] << "," << d[1] << ") to " << to->path();
+        if (reached.insert(to).second) todo.push_back(to);
+      }
+    }
+    for (Object* e : elements) EXPECT_TRUE(reached.count(e)) << e->path() << " cannot be reached";
+  }
+
   RecordingAudioBackend& rec = RecordingAudioBackend::installNew();
   BuildList build;
   std::unique_ptr<World> world;
@@ -1086,37 +1121,7 @@ TEST_F(MenusTest, OnEveryScreenTheFocusReachesEveryControlAndEachMoveGoesThePres
   openMenu(1);
   const char* panels[] = {"Menu/Agreement", "Menu/Disagree", "Menu/MainMenu", "Menu/QuitConfirm", "Menu/Worlds",
                           "Menu/LevelSelect", "Menu/Language", "Menu/Credits", "OptionsPanel"};
-  const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  auto centre = [](Object& o) {
-    const auto c = o.getComponent<RectTransform>()->screenCorners();
-    return (c[0] + c[1] + c[2] + c[3]) * 0.25f;
-  };
-  for (const char* path : panels) {
-    SCOPED_TRACE(path);
-    Object& o = find(path);
-    o.setActive(true);
-    CanvasGroup& g = *o.getComponent<CanvasGroup>();
-    g.alpha = 1;
-    g.interactable = g.blocksRaycasts = true;
-    steps(1);
-    const std::vector<Object*> elements = game::MenuFocus::elementsOf(*o.getComponent<game::FocusPanel>());
-    ASSERT_FALSE(elements.empty());
-    std::set<Object*> reached{elements.front()};
-    std::vector<Object*> todo{elements.front()};
-    while (!todo.empty()) {
-      Object* from = todo.back();
-      todo.pop_back();
-      for (const auto& d : dirs) {
-        Object* to = game::MenuFocus::nearest(elements, *from, d[0], d[1]);
-        if (!to) continue;
-        const Vec2 step = centre(*to) - centre(*from);
-        EXPECT_GT(step.x * static_cast<float>(d[0]) + step.y * static_cast<float>(d[1]), 0.0f)
-            << from->path() << " moved (" << d[0] << "," << d[1] << ") to " << to->path();
-        if (reached.insert(to).second) todo.push_back(to);
-      }
-    }
-    for (Object* e : elements) EXPECT_TRUE(reached.count(e)) << e->path() << " cannot be reached";
-  }
+  for (const char* path : panels) walkFocus(find(path));
 
   // The rows of the options panel: each move lands on the neighbour the player sees.
   const std::vector<Object*> options = game::MenuFocus::elementsOf(*find("OptionsPanel").getComponent<game::FocusPanel>());
@@ -1131,6 +1136,36 @@ TEST_F(MenusTest, OnEveryScreenTheFocusReachesEveryControlAndEachMoveGoesThePres
     Object* to = game::MenuFocus::nearest(options, find(std::string("OptionsPanel/Window/") + m.from), m.dx, m.dy);
     EXPECT_EQ(to ? to->name : "nothing", m.to) << m.from << " (" << m.dx << "," << m.dy << ")";
   }
+}
+
+TEST_F(MenusTest, InALevelThePausedFailedAndSucceededPanelsAndTheNoticePlateWalkTheSameWay) {
+  openMenu(1);
+  // A level slot that holds a plain scene, and the shared scene with the in-level panels.
+  BuildList levels;
+  for (int i = 0; i < build.count(); ++i) levels.add(i == 3 ? "scenes/spare.json" : build.scene(i));
+  SceneFiles::install(levels);
+  ASSERT_TRUE(world->loadSceneNow(3));
+  ASSERT_TRUE(world->loadSceneNow(world->sceneCount() - 1, true));
+  steps(2);
+  Object* ui = world->find("LevelUI");
+  ASSERT_NE(ui, nullptr);
+  // The pause menu upright and turned with the device, the fail and success panels.
+  for (const char* panel : {"Pause", "PauseV", "Fail", "Succeed"}) {
+    Object* o = ui->findChild(panel);
+    ASSERT_NE(o, nullptr) << panel;
+    walkFocus(*o);
+    o->setActive(false);
+  }
+  // The rotate prompt has nothing to press: the level goes on when the device turns back.
+  Object* prompt = ui->findChild("DetectRotation");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->getComponentInChildren<Button>(), nullptr);
+  // The plate of a notice, over the level.
+  Notices::post({"settings", "UI_NOTICE_SETTINGS_DAMAGED", {"settings.json"}});
+  steps(2);
+  Object* plate = game::NoticeBanner::ensureOne().object().findChild("Plate");
+  ASSERT_NE(plate, nullptr);
+  walkFocus(*plate);
 }
 
 TEST_F(MenusTest, APointerPressMovesTheFocusFrameToTheControlPressed) {
