@@ -17,6 +17,7 @@
 #include "flow/ui_manager.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
+#include "elements/tutor_level.h"
 #include "player/character_status.h"
 #include "player/gravity_ctrl.h"
 
@@ -117,6 +118,16 @@ TEST_F(LevelPlayTest, AnUprightStreamDoesNotBlowWhileTheLevelStandsUprightFromIt
   // The character starts at y = -1, above the brick; the ceiling holds it at about y = 3.
   EXPECT_GT(highest, 2.0f) << "it drifts up past the stream";
   EXPECT_FALSE(game::CharacterStatus::inWind);
+}
+
+TEST_F(LevelPlayTest, OnlyReachingAStepsMarkAdvancesTheTutorialNotLeavingAndReenteringTheStart) {
+  int maxProgress = -1;
+  play("tutorial_start.lvl", "jump_and_step_back.txt", [&](World& w) {
+    if (const Object* t = w.findWithTag("Tutor"))
+      if (const auto* level = t->getComponent<game::TutorLevel>())
+        maxProgress = std::max(maxProgress, level->tutorProgress);
+  });
+  EXPECT_EQ(maxProgress, 0) << "the first step stays shown until its mark is reached";
 }
 
 TEST_F(LevelPlayTest, AStarThatATutorialStepRevealsKeepsTheStarsTakenBeforeIt) {
