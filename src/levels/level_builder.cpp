@@ -231,6 +231,28 @@ Json addElements(const LevelFile& lv, std::vector<Json>& sections, Gathered& g) 
   return player;
 }
 
+// A rising platform appears at the bottom of the lift cell, above the wall below it. The cell
+// gets a solid foot in each column up to where the platform appears, so a character standing
+// there is under the platform and rides it rather than standing in a pit that the platform
+// reappears inside.
+void addLiftFeet(const LevelFile& lv, std::vector<Json>& sections) {
+  // The top face of the lowest platform above the lift cell's centre, from the lift prefab.
+  constexpr float kLowTop = 0.05f;
+  const float low = -0.5f, height = kLowTop - low;
+  for (const Placed* lift : lv.all(Cell::Lift)) {
+    const engine::Vec2 at = lv.sections[static_cast<size_t>(lift->section)].cellCentre(lift->column, lift->row);
+    for (int dx = 0; dx < 2; ++dx)
+      sections[static_cast<size_t>(lift->section)].push_back(
+          {{"name", "LiftFoot" + std::to_string(lift->number) + (dx == 0 ? "A" : "B")},
+           {"layer", "Brick"},
+           {"position", vec3(at.x + dx, at.y + low + height * 0.5f)},
+           {"components", Json::array({component("BoxCollider", {{"size", vec3(1, height, 1)}})})},
+           {"children", Json::array({{{"name", "Cell"},
+                                      {"scale", vec3(1, height, 1)},
+                                      {"components", Json::array({component("SpriteRenderer", {{"sprite", solidSprite(Cell::Brick, lv.world)}})})}}})}});
+  }
+}
+
 // What the character carries: a lamp in a level lit by fireflies (the firefly trigger puts it
 // out when it releases the swarm), the wind groups' manager in a level with wind.
 void equipPlayer(const LevelFile& lv, const Gathered& g, Json& player) {
@@ -319,6 +341,7 @@ Json levelSceneJson(const LevelFile& lv) {
   addBrickRuns(lv, sections);
   Gathered gathered;
   Json player = addElements(lv, sections, gathered);
+  addLiftFeet(lv, sections);
   equipPlayer(lv, gathered, player);
 
   Json& children = sections.front();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +100,27 @@ TEST_F(LevelPlayTest, InASecondSectionTheRopeACeilingBumpAndCrumbledSandKeepToTh
   EXPECT_EQ(framesOutOfSection, 0) << "off the rope, the character belongs to the section it is in";
 }
 
+TEST_F(LevelPlayTest, FirefliesSetFreeInASecondSectionLightThatSectionAndTurnWithIt) {
+  int freeFrames = 0, framesAway = 0, framesElsewhere = 0;
+  bool turned = false;
+  play("firefly_section.lvl", "firefly_section.txt", [&](World& w) {
+    const Object* swarm = w.find("Fireflies");
+    const Object* map2 = w.find("Map2");
+    if (!swarm || !map2 || !swarm->activeInHierarchy()) return;
+    ++freeFrames;
+    turned = turned || GravityCtrl::gravityDirection != 3;
+    if (swarm->parent() != map2) ++framesElsewhere;
+    // Each firefly wanders in a box of 7.7 by 4.2 units about its section's root.
+    for (const Object* fly : swarm->children())
+      if (fly->name.rfind("Firefly", 0) == 0 && glm::length(fly->transform.position() - map2->transform.position()) > 9.0f)
+        ++framesAway;
+  });
+  EXPECT_GT(freeFrames, 120) << "the character reached the trigger in the second section";
+  EXPECT_TRUE(turned);
+  EXPECT_EQ(framesElsewhere, 0) << "the swarm belongs to the section it was set free in";
+  EXPECT_EQ(framesAway, 0) << "no firefly strays from the character's section";
+}
+
 TEST_F(LevelPlayTest, ACharacterKilledByASkyWallStopsCountsOneDeathAndCompletesNothing) {
   bool succeeded = false;
   play("sky_walls.lvl", "wait.txt", [&](World& w) { succeeded = succeeded || menuFullyShown(w, "UISucceed"); });
@@ -128,6 +151,33 @@ TEST_F(LevelPlayTest, OnlyReachingAStepsMarkAdvancesTheTutorialNotLeavingAndReen
         maxProgress = std::max(maxProgress, level->tutorProgress);
   });
   EXPECT_EQ(maxProgress, 0) << "the first step stays shown until its mark is reached";
+}
+
+TEST_F(LevelPlayTest, ACharacterWalkingIntoTheFootOfALiftRidesTheNextPlatformUp) {
+  // Both levels: the start floor's top at y = -2.5, the lift cell the next one right, a ride up
+  // that ends about three cells higher. Walking in at any point of the platforms' round must never end
+  // in a pit under the column; a character held back by a passing platform waits beside it.
+  const std::pair<fs::path, int> levels[] = {{kData / "levels" / "lift_ride.lvl", 40},
+                                             {fs::path(QT_CONTENT_DIR) / "levels" / "4-01.lvl", 75}};
+  for (const auto& [level, walk] : levels) {
+    int pits = 0, lifted = 0;
+    for (int start = 0; start < 20; ++start) {
+      const fs::path script = dir / "lift_walk.txt";
+      std::ofstream(script) << "wait " << start * 8 << "\nhold right " << walk << "\nwait 400\n";
+      float lowest = 100, highest = -100;
+      play(level.string(), script.string(), [&](World& w) {
+        if (const Object* player = w.findWithTag("Player")) {
+          lowest = std::min(lowest, player->transform.position().y);
+          highest = std::max(highest, player->transform.position().y);
+        }
+      });
+      pits += lowest < -2.8f;
+      lifted += highest > 0.0f;
+    }
+    std::printf("%s: %d of 20 start times end in a pit, %d are lifted\n", level.filename().c_str(), pits, lifted);
+    EXPECT_EQ(pits, 0) << level;
+    EXPECT_GT(lifted, 0) << level;
+  }
 }
 
 TEST_F(LevelPlayTest, AStarThatATutorialStepRevealsKeepsTheStarsTakenBeforeIt) {
