@@ -9,16 +9,19 @@ namespace game {
 
 namespace {
 
-// Each status the sheet knows: its row (1 = top) and how many frames of it play; 0 frames means
-// every column, back and forth. Matched in this order.
+// Each status the sheet knows: its row (1 = top), how many frames of it play (0 means every
+// column, back and forth) and the column its frames start at. The fall and landing frames
+// share the eighth row. Matched in this order.
 struct SheetRow {
   const char* status;
   int row;
   int frames;
+  int first = 0;
 };
 constexpr SheetRow kRows[] = {
     {"Idle", 1, 0},       {"WalkR", 2, 8},       {"WalkL", 3, 8},      {"JumpR", 6, 4},
-    {"JumpL", 7, 4},      {"PushToRight", 4, 8}, {"PushToLeft", 5, 8},
+    {"JumpL", 7, 4},      {"PushToRight", 4, 8}, {"PushToLeft", 5, 8}, {"FallR", 8, 3, 0},
+    {"FallL", 8, 3, 3},   {"LandR", 8, 1, 6},    {"LandL", 8, 1, 7},
 };
 
 }  // namespace
@@ -32,11 +35,13 @@ void AniPlay::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "timeOffset", timeOffset);
   engine::field(v, "moveStatus", moveStatus);
   engine::field(v, "returned", returned);
+  engine::field(v, "firstColumn", firstColumn);
 }
 
 void AniPlay::start() {
   renderer_ = getComponent<engine::MeshRenderer>();
   moveStatus = "Idle";
+  firstColumn = 0;
   // A sheet of no cells (set by code) would make the cell size infinite: it has one.
   divisionX = std::clamp(divisionX, 1, kMaxDivision);
   divisionY = std::clamp(divisionY, 1, kMaxDivision);
@@ -53,7 +58,7 @@ void AniPlay::update() {
   if (engine::Time::timeScale() != 1.0f) return;
   for (const SheetRow& r : kRows)
     if (CharacterStatus::moveStatus == r.status) {
-      ChangeTex(r.row, r.frames > 0 ? r.frames : divisionX);
+      ChangeTex(r.row, r.frames > 0 ? r.frames : divisionX, r.first);
       return;
     }
 }
@@ -61,12 +66,13 @@ void AniPlay::update() {
 void AniPlay::show(int lineNo) {
   if (engine::MeshRenderer* r = renderer_.get())
     r->material().mainTextureOffset =
-        engine::Vec2(offsetX * static_cast<float>(timeOffset), offsetY * static_cast<float>(divisionY - lineNo));
+        engine::Vec2(offsetX * static_cast<float>(firstColumn + timeOffset), offsetY * static_cast<float>(divisionY - lineNo));
 }
 
-void AniPlay::ChangeTex(int lineNo, int texNum) {
+void AniPlay::ChangeTex(int lineNo, int texNum, int first) {
   if (CharacterStatus::moveStatus != moveStatus) {
     timeOffset = 0;
+    firstColumn = first;
     show(lineNo);
     moveStatus = CharacterStatus::moveStatus;
   }

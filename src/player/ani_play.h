@@ -22,12 +22,14 @@ public:
   int timeOffset = 0;  // the column to show at the next step
   std::string moveStatus;  // the status shown now
   bool returned = false;   // the idle row is playing backwards
+  int firstColumn = 0;     // the column where the frames of the status shown start
 
   void visitFields(engine::FieldVisitor& v) override;
 
-  /// Shows row `lineNo` (1 = top) with `texNum` frames: a new status restarts at column 0 at
-  /// once; otherwise the picture steps when the frame counter is a multiple of `speed`.
-  void ChangeTex(int lineNo, int texNum);
+  /// Shows row `lineNo` (1 = top) with `texNum` frames from column `first`: a new status
+  /// restarts at its first frame at once; otherwise the picture steps when the frame counter is
+  /// a multiple of `speed`.
+  void ChangeTex(int lineNo, int texNum, int first = 0);
 
 protected:
   void start() override;

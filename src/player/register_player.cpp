@@ -4,6 +4,7 @@
 #include "player/ani_play.h"
 #include "player/camera_fit.h"
 #include "player/character_float.h"
+#include "player/character_look.h"
 #include "player/character_movement.h"
 #include "player/character_status.h"
 #include "player/death_event.h"
@@ -48,6 +49,7 @@ void registerPlayerTypes() {
   r.add<MovePanel>("MovePanel");
   r.add<TestTouch>("TestTouch");
   r.add<AniPlay>("AniPlay");
+  r.add<CharacterLook>("CharacterLook");
   r.add<DeathEvent>("DeathEvent").op("Death", &DeathEvent::Death).op("ShowUIFail", &DeathEvent::ShowUIFail);
   r.add<CharacterFloat>("CharacterFloat");
   r.add<FloatDeath>("FloatDeath").op("ShowUIFail", &FloatDeath::ShowUIFail);

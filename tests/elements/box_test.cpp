@@ -75,7 +75,7 @@ TEST_F(ElementsBoxTest, AStopEndsThePushUntilTheCharacterEntersAgain) {
   step();
   EXPECT_TRUE(box().hitBox);
   EXPECT_FALSE(CharacterStatus::pushingBox);
-  EXPECT_EQ(CharacterStatus::moveStatus, "PushToRight") << "the status keeps its last push value";
+  EXPECT_EQ(CharacterStatus::moveStatus, "Idle") << "standing in the volume, it shows no push";
 
   walk(-1);
   step();

@@ -46,7 +46,7 @@ TEST_F(AniPlayTest, IdlePlaysTheTopRowBackAndForthTouchingEachEndOnce) {
   EXPECT_EQ(a.getComponent<MeshRenderer>()->material().mainTextureScale, Vec2(0.125f, 0.125f));
 }
 
-TEST_F(AniPlayTest, AStatusChangeRestartsAtColumnZeroAndShortRowsLoop) {
+TEST_F(AniPlayTest, AStatusChangeRestartsAtItsFirstFrameAndShortRowsLoop) {
   AniPlay& a = sheet(1);
   step(5);
   CharacterStatus::moveStatus = "JumpR";
@@ -58,6 +58,14 @@ TEST_F(AniPlayTest, AStatusChangeRestartsAtColumnZeroAndShortRowsLoop) {
   CharacterStatus::moveStatus = "Dancing";  // not on the sheet: nothing changes
   EXPECT_EQ(columns(a, 2), (std::vector<int>{0, 0}));
   EXPECT_EQ(cell(a).second, 5);
+  // The fall and landing frames share the eighth row, each from a column of its own.
+  CharacterStatus::moveStatus = "FallL";
+  EXPECT_EQ(columns(a, 4), (std::vector<int>{3, 4, 5, 3}));
+  EXPECT_EQ(cell(a).second, 8);
+  CharacterStatus::moveStatus = "LandR";
+  EXPECT_EQ(columns(a, 2), (std::vector<int>{6, 6}));
+  CharacterStatus::moveStatus = "JumpL";
+  EXPECT_EQ(columns(a, 2), (std::vector<int>{0, 1})) << "a row that starts at column 0 starts there again";
 }
 
 TEST_F(AniPlayTest, ThePictureStepsOnMultiplesOfSpeedAndHoldsAtAnyOtherTimeScale) {

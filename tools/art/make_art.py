@@ -319,26 +319,47 @@ def ui_phone():
 BODY, BODY_DARK, CHEEK = "#ffb347", "#e08a2a", "#ff8a80"
 
 
+def hero_pose(row, frame):
+    """What a cell of the sheet shows: its kind, the way it faces (1 right, -1 left, 0 ahead)
+    and its frame within its own run of cells. The eighth row holds three frames of falling
+    right, three of falling left, then landing right and landing left."""
+    if row == 0:
+        return "idle", 0, frame
+    if row in (1, 2):
+        return "walk", 1 if row == 1 else -1, frame
+    if row in (3, 4):
+        return "push", 1 if row == 3 else -1, frame
+    if row in (5, 6):
+        return "jump", 1 if row == 5 else -1, frame % 4
+    if frame < 6:
+        return "fall", 1 if frame < 3 else -1, frame % 3
+    return "land", 1 if frame == 6 else -1, 0
+
+
 def hero_cell(x0, y0, row, frame, floating=False):
     """One 100 x 100 cell of the sheet: a round little character."""
+    kind, facing, f = hero_pose(row, frame)
     cx, cy = x0 + 50, y0 + 56
-    t = frame / 8.0 * 2 * math.pi
-    facing = 0
+    t = f / 8.0 * 2 * math.pi
     bob, lean, step, squash = 0.0, 0.0, 0.0, 1.0
-    if row == 0:  # idle: slow breathing
+    if kind == "idle":  # slow breathing
         squash = 1 + 0.04 * math.sin(t)
-    elif row in (1, 2):  # walk
-        facing = 1 if row == 1 else -1
+    elif kind == "walk":
         bob = -abs(math.sin(t)) * 5
         step = math.sin(t) * 10
-    elif row in (3, 4):  # push: leaning into the push, legs working
-        facing = 1 if row == 3 else -1
+    elif kind == "push":  # leaning into the push, legs working
         lean = 10 * facing
         step = math.sin(t) * 6
-    elif row in (5, 6):  # jump: crouch, stretch up, tuck, fall
-        facing = 1 if row == 5 else -1
-        squash = [0.86, 1.12, 1.0, 1.04][frame % 4]
-        bob = [4, -6, -8, -4][frame % 4]
+    elif kind == "jump":  # rising: stretched tall, feet tucked, hands up
+        squash = [1.14, 1.10, 1.13, 1.09][f]
+        bob = [-6, -8, -7, -8][f]
+    elif kind == "fall":  # falling: a little wide, hands flung up, feet dangling
+        squash = 0.96
+        bob = -7
+        if floating:  # carried across by the wind: leaning into the drift
+            squash, bob, lean = 1.0, -2, 8 * facing
+    elif kind == "land":  # touching down: squashed flat, feet apart
+        squash = 0.8 if not floating else 0.9
     r = 33
     ry = r * squash
     rx = r / math.sqrt(squash)
@@ -346,40 +367,64 @@ def hero_cell(x0, y0, row, frame, floating=False):
     parts = []
     # feet
     if floating:
-        parts.append(f'<ellipse cx="{cx:.1f}" cy="{y0 + 94:.1f}" rx="18" ry="4" fill="#9fe6ff" opacity="0.6"/>')
+        gx = cx - lean * 0.6
+        parts.append(f'<ellipse cx="{gx:.1f}" cy="{y0 + 94:.1f}" rx="18" ry="4" fill="#9fe6ff" opacity="0.6"/>')
     else:
         for side in (-1, 1):
-            fx = cx + side * 13 + (step * side if row in (1, 2, 3, 4) else 0) + lean * 0.3
-            fy = y0 + 92 - (max(0, -step * side) * 0.3 if row in (1, 2) else 0) + (bob * 0.5 if row >= 5 else 0)
+            fx = cx + side * 13 + (step * side if kind in ("walk", "push") else 0) + lean * 0.3
+            fy = y0 + 92 - (max(0, -step * side) * 0.3 if kind == "walk" else 0)
+            if kind == "jump":
+                fx = cx + side * 9
+                fy = cy + ry - 2
+            elif kind == "fall":
+                fx = cx + side * 16
+                fy = cy + ry + 3 + 3 * math.sin(f * 2.1 + side)
+            elif kind == "land":
+                fx = cx + side * 20
             parts.append(f'<ellipse cx="{fx:.1f}" cy="{fy:.1f}" rx="10" ry="6" fill="{BODY_DARK}" '
                          f'stroke="{OUTLINE}" stroke-width="3"/>')
     bx = cx + lean * 0.5
     parts.append(f'<ellipse cx="{bx:.1f}" cy="{cy:.1f}" rx="{rx:.1f}" ry="{ry:.1f}" fill="{BODY}" '
                  f'stroke="{OUTLINE}" stroke-width="{LINE}"/>')
     parts.append(f'<ellipse cx="{bx - 10:.1f}" cy="{cy - ry * 0.5:.1f}" rx="9" ry="5" fill="#ffffff" opacity="0.55"/>')
-    # hands when pushing: both forward, flat against the push
-    if row in (3, 4):
+    # hands: both forward and flat against a push; held out on the way up; flung up and waving
+    # in a fall; trailing behind in a drift; held out beside the body while floating
+    if kind == "push":
         hx = bx + facing * (rx + 4)
         parts.append(circle(hx, cy + 4, 7, BODY, sw=3))
+    elif kind == "jump":
+        for side in (-1, 1):
+            parts.append(circle(bx + side * (rx + 3), cy - ry * 0.3 - 2 * (f % 2), 6, BODY, sw=3))
+    elif kind == "fall" and floating:
+        for side in (-1, 1):
+            parts.append(circle(bx - facing * (rx + 1) + side * 3, cy - 4 + side * 9 + 2 * math.sin(f * 2.1), 6, BODY, sw=3))
+    elif kind == "fall":
+        for side in (-1, 1):
+            wave = 4 * math.sin(f * 2.1 + side * 1.5)
+            parts.append(circle(bx + side * (rx + 5), cy - ry * 0.6 + wave, 6, BODY, sw=3))
     elif floating:
         for side in (-1, 1):
             parts.append(circle(bx + side * (rx + 2), cy - 6 + 4 * math.sin(t + side), 6, BODY, sw=3))
     # face
     ex = bx + facing * 7
-    blink = row == 0 and frame == 7
+    ey = cy - 4 - (3 if kind == "jump" else 0)  # looking up on the way up
+    blink = kind == "idle" and f == 7
     for side in (-1, 1):
         x = ex + side * 9
         if blink:
-            parts.append(path(f"M {x - 4:.1f} {cy - 4:.1f} H {x + 4:.1f}", sw=3))
+            parts.append(path(f"M {x - 4:.1f} {ey:.1f} H {x + 4:.1f}", sw=3))
+        elif kind == "land":  # eyes pressed shut by the bump
+            parts.append(path(f"M {x - 4:.1f} {ey + 1:.1f} Q {x:.1f} {ey - 4:.1f} {x + 4:.1f} {ey + 1:.1f}", sw=3))
         else:
-            parts.append(f'<ellipse cx="{x:.1f}" cy="{cy - 4:.1f}" rx="4" ry="6" fill="{OUTLINE}"/>')
-            parts.append(circle(x + 1.5, cy - 6.5, 1.6, "#ffffff", stroke=None))
+            eye_ry = 7 if kind == "fall" else 6
+            parts.append(f'<ellipse cx="{x:.1f}" cy="{ey:.1f}" rx="4" ry="{eye_ry}" fill="{OUTLINE}"/>')
+            parts.append(circle(x + 1.5, ey - 2.5, 1.6, "#ffffff", stroke=None))
     parts.append(circle(ex - 17, cy + 7, 4, CHEEK, stroke=None, extra=' opacity="0.8"'))
     parts.append(circle(ex + 17, cy + 7, 4, CHEEK, stroke=None, extra=' opacity="0.8"'))
-    if row in (3, 4):
+    if kind == "push":
         parts.append(path(f"M {ex - 5:.1f} {cy + 9:.1f} H {ex + 5:.1f}", sw=3))  # effort
-    elif row >= 5 and frame % 4 == 1:
-        parts.append(circle(ex, cy + 10, 4, OUTLINE, stroke=None))  # "oh!"
+    elif kind == "fall" and not floating:
+        parts.append(f'<ellipse cx="{ex:.1f}" cy="{cy + 10:.1f}" rx="4" ry="5" fill="{OUTLINE}"/>')  # "oh!"
     else:
         parts.append(path(f"M {ex - 6:.1f} {cy + 7:.1f} Q {ex:.1f} {cy + 13:.1f} {ex + 6:.1f} {cy + 7:.1f}", sw=3))
     return "".join(parts)
@@ -387,9 +432,9 @@ def hero_cell(x0, y0, row, frame, floating=False):
 
 def player_sheet(floating=False):
     # 8 x 8 cells, row 1 (top) first: idle, walk right, walk left, push right, push left, jump
-    # right, jump left; the eighth row is left empty.
+    # right, jump left (rising), and a row of falling and landing (see hero_pose).
     cells = []
-    for row in range(7):
+    for row in range(8):
         for col in range(8):
             cells.append(hero_cell(col * 100, row * 100, row, col, floating))
     return svg(800, 800, "".join(cells))
