@@ -321,6 +321,26 @@ TEST_F(PhysicsTest, TriggerEventsFollowAScriptedPath) {
                                                    "36 Zone enter Player", "36 Player enter Zone", "37 Zone exit Player"}));
 }
 
+TEST_F(PhysicsTest, ACharacterCrossingALargeTurnedZoneOverlapsItFromEdgeToEdge) {
+  // The zone is 8 long and 3 high once turned a quarter: x from -4 to 4. Deep inside it the
+  // overlap is certain and is not searched for; at its edges it is, and both must agree.
+  Object& zone = box("Zone", {0, 0, 0}, {3, 8, 2}, true).object();
+  zone.transform.localRotation = quatFromEuler({0, 0, 90});
+  log(zone);
+  CharacterController& player = character("Player", {-6, 0, 0});
+  for (int i = 0; i < 48; ++i) {
+    player.Move({0.25f, 0, 0});
+    world.step();
+  }
+  // The capsule (radius 0.4) overlaps while x is within 4.4 of the centre: from x = -4.25
+  // (frame 7) to x = 4.25 (frame 41), every frame.
+  const auto stays = std::count_if(g_triggers.begin(), g_triggers.end(),
+                                   [](const std::string& e) { return e.find(" stay ") != std::string::npos; });
+  EXPECT_EQ(stays, 34);
+  std::erase_if(g_triggers, [](const std::string& e) { return e.find(" stay ") != std::string::npos; });
+  EXPECT_EQ(g_triggers, (std::vector<std::string>{"7 Zone enter Player", "42 Zone exit Player"}));
+}
+
 TEST_F(PhysicsTest, OnlyMovingBodiesSetOffTriggersAndDestroyedOnesLeaveAtOnce) {
   Object& zone = box("Zone", {0, 0, 0}, {2, 2, 1}, true).object();
   log(zone);

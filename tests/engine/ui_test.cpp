@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
@@ -157,6 +158,70 @@ TEST_F(UiTest, LocalAndAnchoredPositionsFollowEachOtherAndSurviveAParentResize) 
   item.transform.localPosition.y = 99;
   rt.sync();
   EXPECT_EQ(item.transform.localPosition.y, 0) << "when both changed, the anchored position wins";
+}
+
+TEST_F(UiTest, TheKeptLayoutFollowsEveryChangeAsAFreshLayoutWould) {
+  Object& back = canvas("Back");
+  Object& front = canvas("Front", 1);
+  Object& panel = box("Panel", back, Vec2(0), Vec2(400, 300));
+  auto& group = *panel.addComponent<CanvasGroup>();
+  Object& row = box("Row", panel, Vec2(0, 50), Vec2(-20, 60), false);
+  auto& rowRect = *row.getComponent<RectTransform>();
+  rowRect.anchorMin = Vec2(0, 0.5f);
+  rowRect.anchorMax = Vec2(1, 0.5f);
+  Object& icon = box("Icon", row, Vec2(30, 0), Vec2(40, 40));
+  Object& label = box("Label", row, Vec2(-30, 0), Vec2(100, 40), false);
+  auto& text = *label.addComponent<Text>();
+  Object& badge = box("Badge", front, Vec2(100, 100), Vec2(50, 50));
+  Canvas& backCanvas = *back.getComponent<Canvas>();
+  world.step();
+
+  // Each change is made between frames, as game code or a tween makes it, and the layout that
+  // the next frame keeps must equal one made from nothing.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a parent's transform moves", [&] { panel.transform.localPosition.x += 25; }},
+      {"a child turns and grows", [&] { icon.transform.localRotation = quatFromEuler({0, 0, 30});
+                                          icon.transform.localScale = Vec3(2); }},
+      {"a parent's rectangle grows", [&] { panel.getComponent<RectTransform>()->sizeDelta = Vec2(600, 300); }},
+      {"an anchored position is set", [&] { label.getComponent<RectTransform>()->anchoredPosition = Vec2(-60, 5); }},
+      {"an anchor moves", [&] { rowRect.anchorMin.x = 0.25f; }},
+      {"the window is resized", [&] { input->frame.screenWidth = 1920; input->frame.screenHeight = 1200; }},
+      {"the canvas scales otherwise", [&] { backCanvas.matchWidthOrHeight = 1; }},
+      {"a text is set and a graphic switched off", [&] { text.text = "Longer words";
+                                                          icon.getComponent<Image>()->setEnabled(false); }},
+      {"a group fades and locks", [&] { group.alpha = 0.5f; group.interactable = false; }},
+      {"an object is hidden", [&] { row.setActive(false); }},
+      {"it is shown again", [&] { row.setActive(true); }},
+      {"an element is added", [&] { box("Extra", row, Vec2(0, -40), Vec2(10, 10)); }},
+      {"an element moves to another parent", [&] { icon.transform.setParent(&badge, false); }},
+      {"an element is destroyed", [&] { world.destroy(label); }},
+      {"the canvases swap order", [&] { backCanvas.sortingOrder = 2; }},
+      {"a canvas is switched off", [&] { front.getComponent<Canvas>()->setEnabled(false); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    world.step();
+    const std::vector<UiElement> kept = EventSystem::layout();
+    UiLayout fresh;
+    const std::vector<UiElement>& made = fresh.update();
+    ASSERT_EQ(kept.size(), made.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+      SCOPED_TRACE(kept[i].object->path());
+      EXPECT_EQ(kept[i].object, made[i].object);
+      EXPECT_EQ(kept[i].graphic, made[i].graphic);
+      EXPECT_EQ(kept[i].canvas, made[i].canvas);
+      EXPECT_EQ(kept[i].toScreen, made[i].toScreen);
+      EXPECT_EQ(kept[i].rect.min, made[i].rect.min);
+      EXPECT_EQ(kept[i].rect.size, made[i].rect.size);
+      EXPECT_EQ(kept[i].alpha, made[i].alpha);
+      EXPECT_EQ(kept[i].interactable, made[i].interactable);
+    }
+  }
+  EXPECT_EQ(EventSystem::hitTest(Vec2(-1, -1)), nullptr);
 }
 
 TEST_F(UiTest, UiTweensFadeGroupsAndMoveAnchoredPositionsFromWhereCodeLeftThem) {

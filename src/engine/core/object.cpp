@@ -123,6 +123,7 @@ void Transform::setParent(Transform* parent, bool stays) {
     localScale = scale / glm::max(glm::abs(ps), Vec3(1e-12f)) * glm::sign(ps);
   }
   self.refreshActive(newParent ? newParent->activeInHierarchy_ : !self.isTemplate_);
+  World::current().structureChanged();
 }
 
 // ---- object ----
@@ -206,6 +207,7 @@ void Object::refreshActive(bool parentActive) {
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
     World& w = World::current();
+    w.structureChanged();
     // Snapshot: callbacks may add components or objects.
     std::vector<Component*> comps;
     for (auto& c : components_) comps.push_back(c.get());

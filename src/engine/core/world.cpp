@@ -42,6 +42,11 @@ World::~World() {
   if (context.world_ == this) context.world_ = nullptr;
 }
 
+std::size_t newSystemTypeId() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
 World& World::current() {
   World* w = Context::current().world_;
   assert(w && "World::current(): no world exists; create an engine::World first");
@@ -123,10 +128,12 @@ Object& World::createObject(std::string name, Object* parent) {
     parent->children_.push_back(&o);
   }
   o.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+  structureChanged();
   return o;
 }
 
 void World::registerComponent(Component& c) {
+  structureChanged();
   c.id_ = addComponentSlot(&c);
   updateList_.push_back(&c);
   startQueue_.push_back(&c);
@@ -179,6 +186,7 @@ void World::destroy(Object& object) {
   });
   object.destroyMarked_ = true;
   destroyQueue_.push_back(object.ref());
+  structureChanged();
 }
 
 void World::destroy(Object& object, float delay) {
@@ -188,6 +196,7 @@ void World::destroy(Object& object, float delay) {
 void World::destroy(Component& c) {
   if (c.destroyMarked_) return;
   c.destroyMarked_ = true;
+  structureChanged();
   ComponentRefBase r;
   r.setBase(&c);
   componentDestroyQueue_.push_back(r);
@@ -478,6 +487,7 @@ bool World::doLoad(int buildIndex, bool additive) {
 // ---- destruction ----
 
 void World::destroyNow(Object& root) {
+  structureChanged();
   std::vector<Object*> all;
   std::function<void(Object&)> collect = [&](Object& o) {
     o.destroyMarked_ = true;
@@ -516,6 +526,7 @@ void World::destroyNow(Object& root) {
 }
 
 void World::destroyComponentNow(Component& c) {
+  structureChanged();
   componentBecameLive(c, false);
   removeRoutines(&c, 0, true);
   if (c.awoken_) {

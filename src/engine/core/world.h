@@ -13,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -113,6 +111,12 @@ public:
   /// Awakens and enables the components of objects just built (used by scene loaders).
   void activateNew(Object& root);
 
+  /// A number that changes whenever the hierarchy does: an object made, parented, activated,
+  /// deactivated or marked for destruction, a component added or marked. Caches of what the
+  /// hierarchy holds (the UI layout) compare it to know when to look again.
+  uint64_t structureVersion() const { return structureVersion_; }
+  void structureChanged() { ++structureVersion_; }
+
   /// Counts of live objects and components (tests, reports).
   size_t objectCount() const;
   size_t componentCount() const;
@@ -206,12 +210,22 @@ private:
   int creationScene_ = 0;
   int sceneCount_ = 0;
   int building_ = 0;
+  uint64_t structureVersion_ = 0;
   SceneLoader loader_;
   ObjectRef templateRoot_;
   std::vector<std::unique_ptr<System>> systems_;
-  std::unordered_map<std::type_index, System*> systemsByType_;
+  std::vector<System*> systemsByType_;  // by systemTypeId<T>(); null where none was made
   std::vector<System*> phases_[static_cast<int>(System::Phase::Count)];
 };
+
+/// A small number per system class, the same in every world of the process: systems are looked
+/// up many times a frame (every input read), so they are found by index, not by a hashed type name.
+std::size_t newSystemTypeId();
+template <class T>
+std::size_t systemTypeId() {
+  static const std::size_t id = newSystemTypeId();
+  return id;
+}
 
 /// Shorthand for World::current().
 inline World& world() { return World::current(); }
@@ -235,11 +249,12 @@ std::vector<T*> World::findObjectsOfType() const {
 
 template <class T>
 T& World::system() {
-  auto it = systemsByType_.find(typeid(T));
-  if (it != systemsByType_.end()) return static_cast<T&>(*it->second);
+  const std::size_t id = systemTypeId<T>();
+  if (id < systemsByType_.size() && systemsByType_[id]) return static_cast<T&>(*systemsByType_[id]);
   auto s = std::make_unique<T>();
   T& ref = *s;
-  systemsByType_[typeid(T)] = s.get();
+  if (id >= systemsByType_.size()) systemsByType_.resize(id + 1, nullptr);
+  systemsByType_[id] = s.get();
   phases_[static_cast<int>(T::kPhase)].push_back(s.get());
   systems_.push_back(std::move(s));
   return ref;
@@ -247,8 +262,8 @@ T& World::system() {
 
 template <class T>
 T* World::findSystem() const {
-  auto it = systemsByType_.find(typeid(T));
-  return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+  const std::size_t id = systemTypeId<T>();
+  return id < systemsByType_.size() ? static_cast<T*>(systemsByType_[id]) : nullptr;
 }
 
 }  // namespace engine

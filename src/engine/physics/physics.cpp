@@ -312,14 +312,35 @@ struct Physics::Impl {
   struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     Impl* impl = nullptr;
     Entry* body = nullptr;
-    std::vector<Entry*> found;
+    mutable std::vector<Entry*> found;  // needsCollision, a const call, adds the certain ones
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      const Entry* o = impl->entryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      Entry* o = impl->entryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       if (!o || o == body || !o->collider || !o->collider->isPresent()) return false;
       if (&o->collider->object() == &body->collider->object()) return false;
       if (withinOwnVolume(*body->collider, o->collider->object())) return false;
-      return body->collider->isTriggerVolume() || o->collider->isTriggerVolume();
+      if (!body->collider->isTriggerVolume() && !o->collider->isTriggerVolume()) return false;
+      if (body->isCapsule && !o->isCapsule && deepInside(body->capsule, o->box)) {
+        add(o);  // an overlap beyond doubt: Bullet's penetration search would only confirm it
+        return false;
+      }
+      return true;
+    }
+    // Whether a capsule lies inside a box with room to spare on every side, the box's rounded
+    // edges included: a character standing in a large volume, where Bullet's penetration search
+    // (the costliest test there is) can only answer that they overlap.
+    static bool deepInside(const geometry::Capsule& c, const geometry::Box& b) {
+      constexpr double kRoom = 0.01;
+      const double reach = std::max(c.radius, double(kMinBulletHalf)) + double(kBulletMargin) + kRoom;
+      for (const double end : {-c.halfSegment, c.halfSegment}) {
+        const DVec3 d = c.center + DVec3(0.0, end, 0.0) - b.center;
+        for (int k = 0; k < 3; ++k)
+          if (!(std::abs(glm::dot(d, b.axis[k])) + reach <= b.half[k])) return false;
+      }
+      return true;
+    }
+    void add(Entry* o) const {
+      if (std::find(found.begin(), found.end(), o) == found.end()) found.push_back(o);
     }
     // A kinematic box inside the volume of an object above it (a box's solid part and the box's
     // volume around it): the two move together, so they always overlap and tell nothing, and
@@ -337,8 +358,7 @@ struct Physics::Impl {
       if (cp.getDistance() >= -kOverlapSlop) return 0;
       const btCollisionObject* other =
           w0->getCollisionObject() == &body->object ? w1->getCollisionObject() : w0->getCollisionObject();
-      if (Entry* o = impl->entryOf(other))
-        if (std::find(found.begin(), found.end(), o) == found.end()) found.push_back(o);
+      if (Entry* o = impl->entryOf(other)) add(o);
       return 0;
     }
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -33,9 +34,11 @@ void Canvas::awake() {
 }
 
 float Canvas::effectiveScale() const {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  const ScaleInputs in{w, h, scaleFactor, matchWidthOrHeight, referenceResolution, scaleMode, screenMatchMode};
+  if (std::memcmp(&in, &scaleInputs_, sizeof in) == 0) return scale_;
   float s = scaleFactor;
   if (scaleMode == ScaleMode::ScaleWithScreenSize) {
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     if (referenceResolution.x > 0 && referenceResolution.y > 0 && w > 0 && h > 0) {
       // Blend in log space, so that matching halfway between width and height treats a screen
       // twice as wide and half as high as the reference like the reference itself.
@@ -49,7 +52,9 @@ float Canvas::effectiveScale() const {
       }
     }
   }
-  return s > 1e-6f ? s : 1e-6f;
+  scaleInputs_ = in;
+  scale_ = s > 1e-6f ? s : 1e-6f;
+  return scale_;
 }
 
 Vec2 Canvas::size() const {

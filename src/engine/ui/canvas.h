@@ -44,6 +44,18 @@ protected:
 
 private:
   Vec2 pivot() const;
+
+  // The last scale and what it was worked out from: the layout asks for it several times a
+  // frame, and its logarithms cost more than comparing the inputs.
+  struct ScaleInputs {
+    float width, height, scaleFactor, matchWidthOrHeight;
+    Vec2 referenceResolution;
+    ScaleMode scaleMode;
+    ScreenMatchMode screenMatchMode;
+  };
+  mutable ScaleInputs scaleInputs_{-1.0f, -1.0f, 0.0f, 0.0f, Vec2(0.0f), ScaleMode::ConstantPixelSize,
+                                   ScreenMatchMode::MatchWidthOrHeight};
+  mutable float scale_ = 1.0f;
 };
 
 std::span<const char* const> enumNames(Canvas::ScaleMode);

@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -26,68 +27,131 @@ void findCanvases(Object& o, std::vector<Canvas*>& out) {
   for (Object* child : o.children()) findCanvases(*child, out);
 }
 
-void layoutSubtree(Object& o, const Canvas& canvas, const glm::mat4& parentToScreen, const Rect& parentRect,
-                   CanvasGroup::Effect group, bool isCanvas, std::vector<UiElement>& out) {
-  // One pass over the components: failed casts are most of the cost of a layout.
-  RectTransform* rt = nullptr;
-  Graphic* graphic = nullptr;
-  Button* button = nullptr;
-  bool hasGroup = false;
-  for (const auto& c : o.components()) {
-    Component* p = c.get();
-    if (p->isDestroyed()) continue;
-    if (!rt && (rt = componentAs<RectTransform>(p))) continue;
-    if (componentAs<CanvasGroup>(p)) {
-      hasGroup = true;
-    } else if (auto* g = componentAs<Graphic>(p)) {
-      if (!graphic && g->enabled()) graphic = g;
-    } else if (auto* b = componentAs<Button>(p)) {
-      if (!button) button = b;
-    }
-  }
-  UiElement e;
-  e.object = &o;
-  e.canvas = &canvas;
-  e.graphic = graphic;
-  if (isCanvas) {
-    e.toScreen = canvas.toScreen();
-    e.rect = canvas.rect();
-  } else {
-    if (rt) {
-      rt->syncIn(parentRect);
-      e.rect = rt->rectIn(parentRect);
-    }
-    e.toScreen = parentToScreen * o.transform.localMatrix();
-  }
-  if (hasGroup) group = CanvasGroup::combine(group, o);
-  e.alpha = group.alpha;
-  e.interactable = group.interactable;
-  e.blocksRaycasts = group.blocksRaycasts;
-  if (button && button->enabled()) button->refreshTint(group.interactable);
-  out.push_back(e);
-  const glm::mat4 toScreen = e.toScreen;
-  const Rect rect = e.rect;
-  for (Object* child : o.children())
-    if (live(*child)) layoutSubtree(*child, canvas, toScreen, rect, group, false, out);
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
 
-std::vector<UiElement> EventSystem::layout() {
-  std::vector<UiElement> out;
-  if (!World::exists()) return out;
-  out.reserve(64);
-  std::vector<Canvas*> canvases;
-  for (Object* root : World::current().roots()) findCanvases(*root, canvases);
-  std::stable_sort(canvases.begin(), canvases.end(),
+// ---- layout ----
+
+bool UiLayout::stale() const {
+  if (!world_ || world_ != &World::current() || version_ != world_->structureVersion()) return true;
+  for (const CanvasEntry& c : canvases_)
+    if (c.canvas->sortingOrder != c.sortingOrder || c.canvas->enabled() != c.enabled) return true;
+  return false;
+}
+
+void UiLayout::rebuild() {
+  world_ = &World::current();
+  version_ = world_->structureVersion();
+  std::vector<Canvas*> found;
+  for (Object* root : world_->roots()) findCanvases(*root, found);
+  std::stable_sort(found.begin(), found.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : canvases) {
-    if (!c->enabled()) continue;
-    Object& o = c->object();
-    const CanvasGroup::Effect above = o.parent() ? CanvasGroup::effectAt(*o.parent()) : CanvasGroup::Effect{};
-    layoutSubtree(o, *c, glm::mat4(1.0f), Rect{}, above, true, out);
+  canvases_.clear();
+  nodes_.clear();
+  graphics_.clear();
+  for (Canvas* c : found) {
+    canvases_.push_back({c, c->sortingOrder, c->enabled()});
+    if (c->enabled()) addSubtree(c->object(), -1);
   }
-  return out;
+  elements_.assign(nodes_.size(), UiElement{});
+}
+
+void UiLayout::addSubtree(Object& o, int parent) {
+  Node n;
+  n.object = &o;
+  n.parent = parent;
+  n.firstGraphic = static_cast<uint32_t>(graphics_.size());
+  // The first RectTransform is the layout rectangle; any other component counts as the first
+  // of group, graphic or button that it is.
+  for (const auto& c : o.components()) {
+    Component* p = c.get();
+    if (p->isDestroyed()) continue;
+    if (!n.rt && (n.rt = componentAs<RectTransform>(p))) continue;
+    if (componentAs<CanvasGroup>(p)) {
+      n.hasGroup = true;
+    } else if (auto* g = componentAs<Graphic>(p)) {
+      graphics_.push_back(g);
+    } else if (auto* b = componentAs<Button>(p)) {
+      if (!n.button) n.button = b;
+    }
+  }
+  n.graphicCount = static_cast<uint32_t>(graphics_.size()) - n.firstGraphic;
+  const int self = static_cast<int>(nodes_.size());
+  nodes_.push_back(n);
+  for (Object* child : o.children())
+    if (live(*child)) addSubtree(*child, self);
+}
+
+void UiLayout::pass(bool fresh) {
+  size_t canvasIndex = 0;
+  const Canvas* canvas = nullptr;
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    Node& n = nodes_[i];
+    UiElement& e = elements_[i];
+    Object& o = *n.object;
+    CanvasGroup::Effect group;
+    if (n.parent < 0) {
+      while (!canvases_[canvasIndex].enabled) ++canvasIndex;
+      canvas = canvases_[canvasIndex++].canvas;
+      group = o.parent() ? CanvasGroup::effectAt(*o.parent()) : CanvasGroup::Effect{};
+      const glm::mat4 toScreen = canvas->toScreen();
+      const Rect rect = canvas->rect();
+      n.screenChanged = fresh || !sameBits(toScreen, e.toScreen);
+      e.toScreen = toScreen;
+      e.rect = rect;
+    } else {
+      const Node& parent = nodes_[n.parent];
+      const UiElement& pe = elements_[n.parent];
+      group = parent.effect;
+      if (n.rt) {
+        RectTransform& rt = *n.rt;
+        const RectInputs in{rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta, pe.rect};
+        if (fresh || !sameBits(in, n.rect) || !rt.settled()) {
+          rt.syncIn(pe.rect);
+          e.rect = rt.rectIn(pe.rect);
+          n.rect = in;
+        }
+      }
+      const Transform& t = o.transform;
+      const Trs trs{t.localPosition, t.localRotation, t.localScale};
+      n.screenChanged = fresh || parent.screenChanged || !sameBits(trs, n.trs);
+      if (n.screenChanged) {
+        e.toScreen = pe.toScreen * t.localMatrix();
+        n.trs = trs;
+      }
+    }
+    if (n.hasGroup) group = CanvasGroup::combine(group, o);
+    n.effect = group;
+    e.object = &o;
+    e.canvas = canvas;
+    e.graphic = nullptr;
+    for (uint32_t g = 0; g < n.graphicCount; ++g)
+      if (Graphic* graphic = graphics_[n.firstGraphic + g]; graphic->enabled()) {
+        e.graphic = graphic;
+        break;
+      }
+    e.alpha = group.alpha;
+    e.interactable = group.interactable;
+    e.blocksRaycasts = group.blocksRaycasts;
+    if (n.button && n.button->enabled()) n.button->refreshTint(group.interactable);
+  }
+}
+
+const std::vector<UiElement>& UiLayout::update() {
+  const bool fresh = stale();
+  if (fresh) rebuild();
+  pass(fresh);
+  return elements_;
+}
+
+const std::vector<UiElement>& EventSystem::layout() {
+  static const std::vector<UiElement> none;
+  if (!World::exists()) return none;
+  return World::current().system<EventSystem>().layout_.update();
 }
 
 Object* EventSystem::hitIn(const std::vector<UiElement>& elements, Vec2 screen) {
@@ -110,7 +174,7 @@ Object* pointerHandlerFor(Object* hit) {
 }
 
 void EventSystem::step() {
-  elements_ = layout();
+  layout_.update();
   const std::vector<Touch>& touches = Input::touches();
   if (!touches.empty()) {
     for (const Touch& t : touches) {
@@ -140,7 +204,7 @@ void EventSystem::step() {
 void EventSystem::process(Pointer& p, int id, Vec2 position, bool pressed, bool released) {
   const Vec2 delta = pressed ? Vec2(0.0f) : position - p.position;
   p.position = position;
-  Object* hit = hitIn(elements_, position);
+  Object* hit = hitIn(layout_.elements(), position);
   if (pressed) {
     p.pressed = true;
     p.dragging = false;

@@ -20,12 +20,13 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
+class Button;
 class Graphic;
-class Canvas;
 
 /// What a pointer handler is told. Valid only during the call.
 struct PointerEvent {
@@ -67,6 +68,60 @@ struct UiElement {
   bool blocksRaycasts = true;
 };
 
+/// The layout of a world's user interface, kept between frames. The hierarchy it walks is
+/// remembered until the world's structure changes; in between, a pass compares each element's
+/// own inputs (transform, layout rectangle fields, the parent's result) with the last pass and
+/// recomputes only what moved, so a still interface costs a few comparisons per element. The
+/// result, and what the pass does to the elements (the local position following the anchored
+/// one, button tints), is the same as laying everything out afresh.
+class UiLayout {
+public:
+  /// Brings the layout up to date with the world now; valid until the next call.
+  const std::vector<UiElement>& update();
+  const std::vector<UiElement>& elements() const { return elements_; }
+
+private:
+  struct Trs {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  struct RectInputs {
+    Vec2 anchorMin, anchorMax, pivot, sizeDelta;
+    Rect parent;
+  };
+  struct Node {
+    Object* object = nullptr;
+    RectTransform* rt = nullptr;
+    Button* button = nullptr;
+    int parent = -1;           // index of the parent's node; -1 for a canvas
+    bool hasGroup = false;
+    uint32_t firstGraphic = 0;  // this object's graphics, in graphics_
+    uint32_t graphicCount = 0;
+    Trs trs{};                 // the inputs of the last pass
+    RectInputs rect{};
+    CanvasGroup::Effect effect;
+    bool screenChanged = false;  // in this pass, for the children
+  };
+  struct CanvasEntry {
+    Canvas* canvas;
+    int sortingOrder;
+    bool enabled;
+  };
+
+  bool stale() const;
+  void rebuild();
+  void addSubtree(Object& o, int parent);
+  void pass(bool fresh);
+
+  World* world_ = nullptr;
+  uint64_t version_ = 0;
+  std::vector<CanvasEntry> canvases_;  // in drawing order
+  std::vector<Node> nodes_;            // parallel to elements_
+  std::vector<Graphic*> graphics_;
+  std::vector<UiElement> elements_;
+};
+
 class EventSystem : public System {
 public:
   static constexpr Phase kPhase = Phase::Pointer;
@@ -76,8 +131,9 @@ public:
 
   void step() override;
 
-  /// Lays out every active element of every enabled canvas, in drawing order (back to front).
-  static std::vector<UiElement> layout();
+  /// Every active element of every enabled canvas, laid out now, in drawing order (back to
+  /// front). Valid until the next call or frame.
+  static const std::vector<UiElement>& layout();
   /// The topmost element under a screen point that takes pointers, laid out now; null when none.
   static Object* hitTest(Vec2 screen);
 
@@ -95,7 +151,7 @@ private:
   void send(Kind kind, const Pointer& p, int id, Vec2 position, Vec2 delta, Object* hit);
   static Object* hitIn(const std::vector<UiElement>& elements, Vec2 screen);
 
-  std::vector<UiElement> elements_;  // this frame's layout
+  UiLayout layout_;
   std::map<int, Pointer> pointers_;
 };
 

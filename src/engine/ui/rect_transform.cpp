@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -48,6 +49,15 @@ void RectTransform::syncIn(const Rect& parent) {
   local.y = reference.y + anchoredPosition.y;
   syncedLocal_ = Vec2(local);
   syncedAnchored_ = anchoredPosition;
+}
+
+bool RectTransform::settled() const {
+  const Vec2 local(transform().localPosition);
+  // Equal both ways: to the bit (a sync would write the same zeros) and as numbers (no NaN, which
+  // a sync would treat as a change).
+  return std::memcmp(&local, &syncedLocal_, sizeof local) == 0 && local == syncedLocal_ &&
+         std::memcmp(&anchoredPosition, &syncedAnchored_, sizeof anchoredPosition) == 0 &&
+         anchoredPosition == syncedAnchored_;
 }
 
 Rect RectTransform::parentRect() {

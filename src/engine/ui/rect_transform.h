@@ -61,6 +61,9 @@ public:
   // Layout steps with the parent's rectangle already known (the layout pass walks top-down).
   Rect rectIn(const Rect& parent) const;
   void syncIn(const Rect& parent);
+  /// Whether the local and anchored positions are, to the bit, what the last sync left them:
+  /// another sync with the same parent rectangle and anchors would then change nothing.
+  bool settled() const;
 
 protected:
   void awake() override { sync(); }
