@@ -259,17 +259,7 @@ void collectUi(PictureCatalog& pictures, DrawList& list) {
   }
 }
 
-// FNV-1a over the bytes of what is drawn.
-struct Hasher {
-  uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  }
-  template <class T>
-  void value(const T& v) {
-    bytes(&v, sizeof v);
-  }
+struct Hasher : DrawHasher {
   void quad(const DrawQuad& q) {
     value(q.picture);
     value(q.corners);

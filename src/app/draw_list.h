@@ -6,6 +6,7 @@
 // Screen coordinates here are pixels with the origin at the top-left corner and y pointing down,
 // as the renderer draws; the engine's input and UI use y up, and the builder flips.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,19 @@ struct DrawLight {
 struct UiDraw {
   DrawQuad quad;
   int text = -1;
+};
+
+/// FNV-1a over the bytes of what is drawn: frame hashes and the keys of drawn items.
+struct DrawHasher {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
 };
 
 struct DrawList {

@@ -159,6 +159,8 @@ private:
   void toggleFullscreen();
   void refreshSize();
   void drawIfChanged(bool force);
+  /// Puts the drawn frame on screen: the whole window, or only the parts the renderer drew.
+  void present();
   void afterFirstFrame();
   engine::Json frameTimes() const;
 
@@ -314,8 +316,9 @@ void Window::drawIfChanged(bool force) {
   if (!force && framesDrawn_ > 0 && hash == lastHash_) return;
   lastHash_ = hash;
   const Clock::time_point drawStart = Clock::now();
+  if (force) renderer_->redrawAll();
   renderer_->draw(list);
-  SDL_RenderPresent(sdlRenderer_);
+  present();
   drawMs_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - drawStart).count());
   if (++framesDrawn_ == 1) {
     firstFrameSeconds_ = ProcessStats::secondsSinceProcessStart();
@@ -323,6 +326,21 @@ void Window::drawIfChanged(bool force) {
     cpuAtFirstFrame_ = ProcessStats::cpuSeconds();
     firstFrameAt_ = Clock::now();
   }
+}
+
+void Window::present() {
+  if (!software_ || !renderer_->drewParts()) {
+    SDL_RenderPresent(sdlRenderer_);
+    return;
+  }
+  // The software renderer drew parts of the window's pixels: only those go to the screen.
+  const std::vector<PixelRect>& parts = renderer_->changed();
+  if (parts.empty()) return;
+  SDL_RenderFlush(sdlRenderer_);
+  std::vector<SDL_Rect> rects;
+  rects.reserve(parts.size());
+  for (const PixelRect& r : parts) rects.push_back({r.x, r.y, r.w, r.h});
+  if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) SDL_RenderPresent(sdlRenderer_);
 }
 
 engine::Json Window::frameTimes() const {

@@ -303,7 +303,9 @@ Renderer::Raster* Renderer::usableRaster(Picture& p, int rw, int rh) {
   }
   // While the size keeps changing (a scale animation) the picture is drawn scaled down from a
   // larger raster; a size drawn two frames running gets a raster of its own.
-  return larger && !steadySize(p, rw, rh) ? larger : nullptr;
+  if (!larger || steadySize(p, rw, rh)) return nullptr;
+  provisional_ = true;
+  return larger;
 }
 
 Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
@@ -436,7 +438,7 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
   const size_t threads = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> workers;
   for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-  // Meanwhile this thread sets the frame's texts, which the text renderer keeps for drawText.
+  // Meanwhile this thread sets the frame's texts, which the text renderer keeps for the frame.
   for (const UiDraw& u : list.ui)
     if (u.text >= 0) textBlock(list.texts[u.text]);
   work();
@@ -445,6 +447,80 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
   for (Job& j : jobs) {
     if (j.surface) keepRaster(pictures_[j.picture], j.w, j.h, j.surface);
   }
+}
+
+void Renderer::collectItems(const DrawList& list, float keep, size_t firstWorld) {
+  items_.clear();
+  auto quad = [&](const DrawQuad& q) {
+    if (q.color.w <= 0) return;
+    Item item;
+    item.quad = q;
+    const QuadPlacement p = placeQuad(q);
+    item.drawn = {quadKey(q, p), quadBox(q, p)};
+    items_.push_back(item);
+  };
+  for (size_t i = firstWorld; i < list.world.size(); ++i) {
+    DrawQuad q = list.world[i];
+    q.color = Color(Vec3(q.color) * keep, q.color.w);
+    quad(q);
+  }
+  if (list.lit) {
+    for (const DrawLight& l : list.lights) {
+      DrawQuad q;
+      q.picture = glow_;
+      q.color = glm::clamp(l.color, 0.0f, 1.0f);
+      q.color.w = 0.5f;  // added to what lies under it (setTint)
+      const Vec2 c = l.center, r(l.radius);
+      // The picture's bottom-left at the screen's lower left: v runs up the screen.
+      q.corners = {Vec2(c.x - r.x, c.y + r.y), Vec2(c.x + r.x, c.y + r.y), Vec2(c.x + r.x, c.y - r.y), Vec2(c.x - r.x, c.y - r.y)};
+      quad(q);
+    }
+  }
+  for (const UiDraw& u : list.ui) {
+    if (u.text < 0) {
+      quad(u.quad);
+      continue;
+    }
+    const DrawText& t = list.texts[u.text];
+    const TextRenderer::Block* b = textBlock(t);
+    if (!b || !b->texture) continue;
+    const float sx = glm::length(t.xAxis), sy = glm::length(t.yAxis);
+    // The block in element units, placed in the rectangle by the alignment.
+    const float bw = b->width / sx, bh = b->height / sy;
+    const int column = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
+    const float ex = column == 0 ? 0 : column == 1 ? (t.size.x - bw) * 0.5f : t.size.x - bw;
+    const float ey = row == 0 ? t.size.y - bh : row == 1 ? (t.size.y - bh) * 0.5f : 0;
+    auto at = [&](float x, float y) { return t.origin + t.xAxis * x + t.yAxis * y; };
+    Item item;
+    item.text = b;
+    item.quad.color = t.color;
+    item.quad.corners = {at(ex, ey), at(ex + bw, ey), at(ex + bw, ey + bh), at(ex, ey + bh)};
+    const QuadPlacement p = placeQuad(item.quad);
+    item.drawn = {textKey(t, item.quad, p), quadBox(item.quad, p)};
+    items_.push_back(item);
+  }
+}
+
+void Renderer::drawItem(const Item& item) {
+  if (item.text)
+    drawTexture(item.text->texture, item.text->width, item.text->height, item.quad, false);
+  else
+    drawQuad(item.quad);
+}
+
+void Renderer::drawBase(const DrawList& list, const BackdropPlan& plan, bool backdrop, float keep, bool whole) {
+  if (!backdrop || !plan.coversScreen) {
+    const Color clear = list.clearColor * keep;
+    SDL_SetRenderDrawColor(renderer_, channel(clear.x), channel(clear.y), channel(clear.z), 255);
+    if (whole) {
+      SDL_RenderClear(renderer_);
+    } else {
+      // A clear ignores the clip rectangle; a fill keeps to it.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(renderer_, nullptr);
+    }
+  }
+  if (backdrop) drawBackdrop(plan);
 }
 
 void Renderer::draw(const DrawList& list) {
@@ -458,41 +534,58 @@ void Renderer::draw(const DrawList& list) {
   // backdrop's layers where it is composed).
   rasterAhead(list, planned ? static_cast<size_t>(list.backdrop) : 0);
   const bool backdrop = planned && readyBackdrop(plan);
+  collectItems(list, keep, backdrop ? static_cast<size_t>(list.backdrop) : 0);
+  // What lies under the items: the same picture at the same place, or the same clear colour.
+  DrawHasher base;
+  base.value(list.width);
+  base.value(list.height);
+  base.value(backdrop);
+  if (backdrop) {
+    const int placed[8] = {plan.x, plan.y, plan.w, plan.h, static_cast<int>(plan.right.x), static_cast<int>(plan.right.y),
+                           static_cast<int>(plan.down.x), static_cast<int>(plan.down.y)};
+    base.value(placed);
+  }
   if (!backdrop || !plan.coversScreen) {
     const Color clear = list.clearColor * keep;
-    SDL_SetRenderDrawColor(renderer_, channel(clear.x), channel(clear.y), channel(clear.z), 255);
-    SDL_RenderClear(renderer_);
+    const Uint8 rgb[3] = {channel(clear.x), channel(clear.y), channel(clear.z)};
+    base.value(rgb);
   }
-  if (backdrop) drawBackdrop(plan);
-  for (size_t i = backdrop ? static_cast<size_t>(list.backdrop) : 0; i < list.world.size(); ++i) {
-    const DrawQuad& q = list.world[i];
-    if (keep == 1.0f) {
-      drawQuad(q);
-      continue;
+  drawnItems_.clear();
+  for (const Item& item : items_) drawnItems_.push_back(item.drawn);
+  // The software renderer draws into pixels that stay: where nothing changed they are right.
+  // A backdrop composed again this frame may differ anywhere.
+  const bool parts = software_ && shown_.valid && shown_.base == base.h && stats_.backdropsComposed == 0 &&
+                     changedParts(shown_.items, drawnItems_, list.width, list.height, parts_);
+  if (!parts) parts_.clear();
+  // An item drawn provisionally (before its prepared copy exists) is drawn the same way in the
+  // frame's other parts, and again next frame.
+  auto drawTracked = [&](size_t i) {
+    holdBack_ = provisional_ = items_[i].provisional;
+    drawItem(items_[i]);
+    items_[i].provisional = provisional_;
+  };
+  if (!parts) {
+    drawBase(list, plan, backdrop, keep, true);
+    for (size_t i = 0; i < items_.size(); ++i) drawTracked(i);
+  } else {
+    for (const PixelRect& r : parts_) {
+      const SDL_Rect clip{r.x, r.y, r.w, r.h};
+      SDL_RenderSetClipRect(renderer_, &clip);
+      drawBase(list, plan, backdrop, keep, false);
+      for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].drawn.box.intersects(r)) drawTracked(i);
     }
-    DrawQuad dark = q;
-    dark.color = Color(Vec3(q.color) * keep, q.color.w);
-    drawQuad(dark);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    stats_.parts = static_cast<int>(parts_.size());
   }
-  if (list.lit) {
-    for (const DrawLight& l : list.lights) {
-      DrawQuad q;
-      q.picture = glow_;
-      q.color = glm::clamp(l.color, 0.0f, 1.0f);
-      q.color.w = 0.5f;  // added to what lies under it (setTint)
-      const Vec2 c = l.center, r(l.radius);
-      // The picture's bottom-left at the screen's lower left: v runs up the screen.
-      q.corners = {Vec2(c.x - r.x, c.y + r.y), Vec2(c.x + r.x, c.y + r.y), Vec2(c.x + r.x, c.y - r.y), Vec2(c.x - r.x, c.y - r.y)};
-      drawQuad(q);
-    }
-  }
-  for (const UiDraw& u : list.ui) {
-    if (u.text >= 0)
-      drawText(list.texts[u.text]);
-    else
-      drawQuad(u.quad);
-  }
-  endFrame();
+  holdBack_ = false;
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].provisional) drawnItems_[i].key = ~drawnItems_[i].key;
+  shown_.valid = software_;
+  shown_.parts = parts;
+  shown_.base = base.h;
+  std::swap(shown_.items, drawnItems_);
+  endFrame(parts);
 }
 
 void Renderer::freeBackdrop() {
@@ -768,6 +861,7 @@ bool Renderer::drawPrepared(int picture, const Source& src, const QuadPlacement&
   const CopyKey key{picture, src.variant, src.x, src.y, src.w, src.h, p.w, p.h,
                     static_cast<int8_t>(p.right.x), static_cast<int8_t>(p.right.y), static_cast<int8_t>(p.down.x), static_cast<int8_t>(p.down.y), tint};
   auto it = copies_.find(key);
+  if (it == copies_.end() && holdBack_) return false;
   if (it == copies_.end()) {
     // Prepare a copy only for what is asked for again (in this frame or the next): a quad whose
     // size changes every frame would otherwise be prepared every frame and used once.
@@ -776,6 +870,7 @@ bool Renderer::drawPrepared(int picture, const Source& src, const QuadPlacement&
     auto seen = seen_.find(key);
     if ((seen == seen_.end() || seen->second < frame_ - 1) && !preparedTurned(key)) {
       seen_[key] = frame_;
+      provisional_ = true;
       return false;
     }
     if (seen != seen_.end()) seen_.erase(seen);
@@ -809,22 +904,6 @@ const TextRenderer::Block* Renderer::textBlock(const DrawText& t) {
   return text_.render(t.text, t.font, pixelSize, wrap, t.alignment);
 }
 
-void Renderer::drawText(const DrawText& t) {
-  const TextRenderer::Block* b = textBlock(t);
-  if (!b || !b->texture) return;
-  const float sx = glm::length(t.xAxis), sy = glm::length(t.yAxis);
-  // The block in element units, placed in the rectangle by the alignment.
-  const float bw = b->width / sx, bh = b->height / sy;
-  const int column = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
-  const float ex = column == 0 ? 0 : column == 1 ? (t.size.x - bw) * 0.5f : t.size.x - bw;
-  const float ey = row == 0 ? t.size.y - bh : row == 1 ? (t.size.y - bh) * 0.5f : 0;
-  auto at = [&](float x, float y) { return t.origin + t.xAxis * x + t.yAxis * y; };
-  DrawQuad q;
-  q.color = t.color;
-  q.corners = {at(ex, ey), at(ex + bw, ey), at(ex + bw, ey + bh), at(ex, ey + bh)};
-  drawTexture(b->texture, b->width, b->height, q, false);
-}
-
 void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQuad& q, bool opaque) {
   const QuadPlacement p = placeQuad(q);
   if (!p.axisAligned || !software_) {
@@ -847,7 +926,20 @@ void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQ
   drawTurned(texture, s, p, q, opaque);
 }
 
-void Renderer::endFrame() {
+void Renderer::endFrame(bool parts) {
+  if (parts) {
+    // What the items left as they were drew from counts as used in this frame too: it is on
+    // screen, and is needed as soon as they are drawn again.
+    for (auto& [k, c] : copies_)
+      if (c.lastUsed == frame_ - 1) c.lastUsed = frame_;
+    for (auto& [k, f] : seen_)
+      if (f == frame_ - 1) f = frame_;
+    for (Picture& p : pictures_) {
+      if (p.textureUsed == frame_ - 1) p.textureUsed = frame_;
+      for (Raster& r : p.rasters)
+        if (r.lastUsed == frame_ - 1) r.lastUsed = frame_;
+    }
+  }
   ++frame_;
   for (auto it = copies_.begin(); it != copies_.end();) {
     if (it->second.lastUsed < frame_ - kPreparedKeepFrames) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/backdrop.h"
+#include "app/damage.h"
 #include "app/draw_list.h"
 #include "app/text.h"
 
@@ -41,8 +42,15 @@ public:
   int find(std::string_view name) override;
   engine::Vec2 size(int picture) const override;
 
-  /// Clears the target and draws the list on it (the caller presents).
+  /// Draws the list on the target (the caller presents). The software renderer draws again only
+  /// the parts of the target that differ from the last frame it drew there (`changed`).
   void draw(const DrawList& list);
+  /// Makes the next frame draw the whole target: its pixels were lost or changed elsewhere.
+  void redrawAll() { shown_.valid = false; }
+  /// Whether the last frame drew only parts of the target, and which: the rest was left as it
+  /// was (none when nothing changed).
+  bool drewParts() const { return shown_.parts; }
+  const std::vector<PixelRect>& changed() const { return parts_; }
   TextRenderer& text() { return text_; }
   bool software() const { return software_; }
 
@@ -55,6 +63,7 @@ public:
     size_t preparedBytes = 0;  // held by the prepared pictures
     int backdropsComposed = 0;  // backdrop pictures composed from their layers this frame
     size_t backdropBytes = 0;   // held by the backdrop picture
+    int parts = 0;              // rectangles drawn again, when not the whole target
   };
   const Stats& stats() const { return stats_; }
 
@@ -127,8 +136,17 @@ private:
   void freeBackdrop();
   SDL_Texture* textureOf(Picture& p);
   SDL_Texture* linearTexture(SDL_Surface* s);
+  // One thing drawn over the backdrop, this frame: a quad, or a text laid out on a quad.
+  struct Item {
+    DrawQuad quad;
+    const TextRenderer::Block* text = nullptr;
+    DrawnItem drawn;
+    bool provisional = false;  // drawn before its prepared copy exists
+  };
+  void collectItems(const DrawList& list, float keep, size_t firstWorld);
+  void drawItem(const Item& item);
+  void drawBase(const DrawList& list, const BackdropPlan& plan, bool backdrop, float keep, bool whole);
   void drawQuad(const DrawQuad& q);
-  void drawText(const DrawText& t);
   const TextRenderer::Block* textBlock(const DrawText& t);
   void drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQuad& q, bool opaque);
   void drawTriangles(SDL_Texture* texture, int texW, int texH, const Source* src, const DrawQuad& q);
@@ -138,7 +156,7 @@ private:
   bool preparedTurned(const CopyKey& key) const;
   SDL_Surface* prepare(const Source& src, const QuadPlacement& p, uint32_t tint);
   void setTint(SDL_Texture* texture, const DrawQuad& q, bool opaque);
-  void endFrame();
+  void endFrame(bool parts);
 
   SDL_Renderer* renderer_;
   bool software_;
@@ -157,6 +175,19 @@ private:
   Backdrop backdrop_;
   std::unordered_map<CopyKey, Copy, CopyKeyHash> copies_;
   std::unordered_map<CopyKey, int64_t, CopyKeyHash> seen_;  // asked for, not yet prepared
+  // What the target shows: the items of the last frame over a background of this key.
+  struct Shown {
+    bool valid = false;
+    bool parts = false;  // the last frame drew only parts
+    uint64_t base = 0;
+    std::vector<DrawnItem> items;
+  };
+  Shown shown_;
+  std::vector<Item> items_;
+  std::vector<DrawnItem> drawnItems_;
+  std::vector<PixelRect> parts_;
+  bool provisional_ = false;  // the quad just drawn was drawn another way than it will be next
+  bool holdBack_ = false;     // the item being drawn was drawn provisionally in an earlier part
   size_t copyBytes_ = 0;
   int64_t frame_ = 0;
   Stats stats_;

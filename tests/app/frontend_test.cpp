@@ -310,7 +310,9 @@ TEST_F(FrontendTest, TurnedAndMirroredPicturesLandTheSameWhetherCopiedOrPrepared
       map.transform.localRotation = quatFromEuler(Vec3(0, 0, degrees));
       map.transform.localScale = Vec3(mirror, 1, 1);
       // A turned still picture is prepared at once; a picture new to the renderer is drawn by
-      // SDL's turned copy first and prepared when it is drawn again.
+      // SDL's turned copy first and prepared when it is drawn again. The whole frame is drawn
+      // (an unchanged one draws nothing).
+      turning.renderer->redrawAll();
       turning.draw();
       EXPECT_EQ(turning.renderer->stats().copies, 1);
       Canvas2D canvas(1280, 720);
