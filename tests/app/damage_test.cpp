@@ -13,9 +13,6 @@
 #include "software_canvas.h"
 #include "app/damage.h"
 #include "app/runner.h"
-#include "levels/level_run.h"
-#include "menus/singleton.h"
-#include "menus/sound_manager.h"
 
 namespace {
 
@@ -91,8 +88,7 @@ public:
     o.input = file.string();
     o.dataDir = (dir_ / "data").string();
     o.content = QT_CONTENT_DIR;
-    game::resetProgramState();
-    game::Singleton<game::SoundManager>::resetForNewWorld();
+    // Session::start gives each run in this process a fresh program's state.
     int code = 0;
     session = app::Session::start(o, nullptr, code);
     if (session) session->setScreenSize(kWidth, kHeight);
