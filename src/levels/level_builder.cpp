@@ -231,25 +231,40 @@ Json addElements(const LevelFile& lv, std::vector<Json>& sections, Gathered& g) 
   return player;
 }
 
-// A rising platform appears at the bottom of the lift cell, above the wall below it. The cell
-// gets a solid foot in each column up to where the platform appears, so a character standing
-// there is under the platform and rides it rather than standing in a pit that the platform
-// reappears inside.
-void addLiftFeet(const LevelFile& lv, std::vector<Json>& sections) {
-  // The top face of the lowest platform above the lift cell's centre, from the lift prefab.
-  constexpr float kLowTop = 0.05f;
-  const float low = -0.5f, height = kLowTop - low;
+// A lift's platforms come back in at the ends of its span: the rising ones at the bottom of the
+// lift cell, above the wall below it, the sinking ones at the top of the span. Each column gets
+// a solid foot up to where a rising platform appears, and, where a ceiling closes the span's
+// top, a solid head down to where a sinking platform appears. A character standing at either
+// end is then under the next platform and rides it, rather than standing in a pit that the
+// platforms come back into (at the top, with the level upside down).
+void addLiftEnds(const LevelFile& lv, std::vector<Json>& sections) {
+  // From the lift prefab, above the lift cell's centre: the top face of the lowest rising
+  // platform and the bottom face of the highest sinking one.
+  constexpr float kLowTop = 0.05f, kHighBottom = 3.95f;
+  // The span runs through the lift's row and the four above it.
+  constexpr int kSpanRows = 5;
   for (const Placed* lift : lv.all(Cell::Lift)) {
-    const engine::Vec2 at = lv.sections[static_cast<size_t>(lift->section)].cellCentre(lift->column, lift->row);
-    for (int dx = 0; dx < 2; ++dx)
-      sections[static_cast<size_t>(lift->section)].push_back(
-          {{"name", "LiftFoot" + std::to_string(lift->number) + (dx == 0 ? "A" : "B")},
-           {"layer", "Brick"},
-           {"position", vec3(at.x + dx, at.y + low + height * 0.5f)},
-           {"components", Json::array({component("BoxCollider", {{"size", vec3(1, height, 1)}})})},
-           {"children", Json::array({{{"name", "Cell"},
-                                      {"scale", vec3(1, height, 1)},
-                                      {"components", Json::array({component("SpriteRenderer", {{"sprite", solidSprite(Cell::Brick, lv.world)}})})}}})}});
+    const LevelSection& section = lv.sections[static_cast<size_t>(lift->section)];
+    const engine::Vec2 at = section.cellCentre(lift->column, lift->row);
+    Json& children = sections[static_cast<size_t>(lift->section)];
+    auto block = [&](const std::string& name, float x, float low, float high) {
+      const float height = high - low;
+      children.push_back({{"name", name + std::to_string(lift->number)},
+                          {"layer", "Brick"},
+                          {"position", vec3(x, (low + high) * 0.5f)},
+                          {"components", Json::array({component("BoxCollider", {{"size", vec3(1, height, 1)}})})},
+                          {"children", Json::array({{{"name", "Cell"},
+                                                     {"scale", vec3(1, height, 1)},
+                                                     {"components", Json::array({component("SpriteRenderer", {{"sprite", solidSprite(Cell::Brick, lv.world)}})})}}})}});
+    };
+    const int above = lift->row - kSpanRows;
+    for (int dx = 0; dx < 2; ++dx) {
+      const char* side = dx == 0 ? "A" : "B";
+      block(std::string("LiftFoot") + side, at.x + dx, at.y - 0.5f, at.y + kLowTop);
+      const int column = lift->column + dx;
+      if (above >= 0 && column < section.width() && isSolid(section.grid[static_cast<size_t>(above)][static_cast<size_t>(column)]))
+        block(std::string("LiftHead") + side, at.x + dx, at.y + kHighBottom, at.y + kSpanRows - 0.5f);
+    }
   }
 }
 
@@ -341,7 +356,7 @@ Json levelSceneJson(const LevelFile& lv) {
   addBrickRuns(lv, sections);
   Gathered gathered;
   Json player = addElements(lv, sections, gathered);
-  addLiftFeet(lv, sections);
+  addLiftEnds(lv, sections);
   equipPlayer(lv, gathered, player);
 
   Json& children = sections.front();

@@ -153,30 +153,40 @@ TEST_F(LevelPlayTest, OnlyReachingAStepsMarkAdvancesTheTutorialNotLeavingAndReen
   EXPECT_EQ(maxProgress, 0) << "the first step stays shown until its mark is reached";
 }
 
-TEST_F(LevelPlayTest, ACharacterWalkingIntoTheFootOfALiftRidesTheNextPlatformUp) {
-  // Both levels: the start floor's top at y = -2.5, the lift cell the next one right, a ride up
-  // that ends about three cells higher. Walking in at any point of the platforms' round must never end
-  // in a pit under the column; a character held back by a passing platform waits beside it.
-  const std::pair<fs::path, int> levels[] = {{kData / "levels" / "lift_ride.lvl", 40},
-                                             {fs::path(QT_CONTENT_DIR) / "levels" / "4-01.lvl", 75}};
-  for (const auto& [level, walk] : levels) {
+TEST_F(LevelPlayTest, ACharacterWalkingIntoEitherEndOfALiftRidesTheNextPlatform) {
+  // Walking into the end of a lift's span at any point of the platforms' round must never end in
+  // a pit at that end; the character rides a platform, or waits beside one that held it back.
+  // Heights are world y: upright, the floor beside the lift cell has its top at -2.5 and the
+  // pit would hold the character below -2.8; upside down (two right turns), the ledge beside the
+  // top of the sinking column stands 1.5 from the level's centre, the pit under the ceiling
+  // would hold it below -1.8, and a ride carries it past 0.5.
+  struct Case {
+    fs::path level;
+    const char* turns;
+    int walk;
+    float pitBelow, liftedAbove;
+  };
+  const Case cases[] = {{kData / "levels" / "lift_ride.lvl", "", 40, -2.8f, 0.0f},
+                        {fs::path(QT_CONTENT_DIR) / "levels" / "4-01.lvl", "", 75, -2.8f, 0.0f},
+                        {kData / "levels" / "lift_ceiling.lvl", "tilt right\nwait 30\ntilt right\nwait 30\n", 40, -1.8f, 0.5f}};
+  for (const Case& c : cases) {
     int pits = 0, lifted = 0;
     for (int start = 0; start < 20; ++start) {
       const fs::path script = dir / "lift_walk.txt";
-      std::ofstream(script) << "wait " << start * 8 << "\nhold right " << walk << "\nwait 400\n";
+      std::ofstream(script) << c.turns << "wait " << start * 8 << "\nhold right " << c.walk << "\nwait 400\n";
       float lowest = 100, highest = -100;
-      play(level.string(), script.string(), [&](World& w) {
-        if (const Object* player = w.findWithTag("Player")) {
-          lowest = std::min(lowest, player->transform.position().y);
-          highest = std::max(highest, player->transform.position().y);
-        }
+      play(c.level.string(), script.string(), [&](World& w) {
+        const Object* player = w.findWithTag("Player");
+        if (!player || GravityCtrl::isRotating || (*c.turns && GravityCtrl::gravityDirection != 1)) return;
+        lowest = std::min(lowest, player->transform.position().y);
+        highest = std::max(highest, player->transform.position().y);
       });
-      pits += lowest < -2.8f;
-      lifted += highest > 0.0f;
+      pits += lowest < c.pitBelow;
+      lifted += highest > c.liftedAbove;
     }
-    std::printf("%s: %d of 20 start times end in a pit, %d are lifted\n", level.filename().c_str(), pits, lifted);
-    EXPECT_EQ(pits, 0) << level;
-    EXPECT_GT(lifted, 0) << level;
+    std::printf("%s: %d of 20 start times end in a pit, %d are lifted\n", c.level.filename().c_str(), pits, lifted);
+    EXPECT_EQ(pits, 0) << c.level;
+    EXPECT_GT(lifted, 0) << c.level;
   }
 }
 
