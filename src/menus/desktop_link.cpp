@@ -1,5 +1,6 @@
 #include "menus/desktop_link.h"
 
+#include "engine/core/context.h"
 #include "engine/platform/settings.h"
 #include "flow/ui_manager.h"
 #include "levels/scene_layout.h"
@@ -7,10 +8,12 @@
 namespace game {
 
 namespace {
-std::optional<bool>& fullscreenRequest() {
-  static std::optional<bool> request;
-  return request;
-}
+// A full-screen change asked for and not yet carried out by the window; a part of the session's
+// context, so a new session starts without one.
+struct FullscreenRequest {
+  std::optional<bool> on;
+};
+std::optional<bool>& fullscreenRequest() { return engine::Context::current().part<FullscreenRequest>().on; }
 }  // namespace
 
 void DesktopLink::windowFocusLost() {

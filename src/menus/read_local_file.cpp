@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/content/resources.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/reflect/reflect.h"
 
@@ -109,9 +110,10 @@ void build(Table& t, const fs::path& file) {
   }
 }
 
-// The table of the resource as it is on disk now, parsed again only when the file changed.
+// The table of the resource as it is on disk now, parsed again only when the file changed. It
+// is kept in the session's context: a new session (another content folder) parses afresh.
 const Table& currentTable() {
-  static Table table;
+  Table& table = engine::Context::current().part<Table>();
   const std::optional<Stamp> stamp = currentStamp();
   if (!stamp) {
     table = Table{};

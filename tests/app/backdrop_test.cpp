@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../support/fresh_game.h"
 #include "software_canvas.h"
 #include "app/backdrop.h"
 #include "engine/anim/renderers.h"
@@ -18,11 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BackdropTest : public ::testing::Test {
+class BackdropTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
+    FreshEngineTest::SetUp();
     registerEngineTypes();
-    Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "frontend");
+    qt_test::useContent(fs::path(QT_TEST_DATA_DIR) / "frontend");
     world.system<InputSystem>().install<ManualInputBackend>();
     Object& cam = world.createObject("Camera");
     cam.tag = "MainCamera";
@@ -37,8 +39,6 @@ protected:
     Object& star = world.createObject("Star", scenery);
     star.addComponent<SpriteRenderer>()->sprite = "star";
   }
-  void TearDown() override { Resources::setContentRoot(QT_CONTENT_DIR); }
-
   SpriteRenderer* layer(const char* name, const char* sprite, float scale, Color tint) {
     Object& o = world.createObject(name, scenery);
     o.transform.localScale = Vec3(scale);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
 #include "engine/content/state_dump.h"
@@ -26,19 +27,8 @@ engine::Json readJson(const fs::path& file) {
   return engine::Json::parse(text.str());
 }
 
-class DeterminismTest : public ::testing::Test {
+class DeterminismTest : public qt_test::FreshEngineTest {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qt-determinism-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    engine::DataDir::set({});
-    engine::Settings::resetShared();
-    engine::Resources::setContentRoot(QT_CONTENT_DIR);
-    engine::SceneFiles::clearCache();
-  }
   app::RunOptions options(const std::string& dumpName) const {
     app::RunOptions o;
     o.headless = true;
@@ -62,7 +52,6 @@ protected:
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return engine::hashJson(readJson(dir / dumpName));
   }
-  fs::path dir;
 };
 
 }  // namespace

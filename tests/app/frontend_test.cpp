@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/fresh_game.h"
 #include "program_run.h"
 #include "software_canvas.h"
 #include "app/backends/sdl.h"
@@ -66,14 +67,14 @@ public:
   }
 };
 
-class FrontendTest : public ::testing::Test {
+class FrontendTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
+    FreshEngineTest::SetUp();
     registerEngineTypes();
-    Resources::setContentRoot(kContent);
+    qt_test::useContent(kContent);
     input = &world.system<InputSystem>().install<ManualInputBackend>();
   }
-  void TearDown() override { Resources::setContentRoot(QT_CONTENT_DIR); }
 
   // The level camera as CameraFit frames it: 16 units across the screen.
   Camera& camera(int width, int height) {

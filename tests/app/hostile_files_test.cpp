@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/platform/data_dir.h"
@@ -19,23 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class HostileFilesTest : public ::testing::Test {
+class HostileFilesTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qt-hostile-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    FreshEngineTest::SetUp();
     fs::create_directories(dir / "data");
-  }
-  void TearDown() override {
-    engine::DataDir::set({});
-    fs::remove_all(dir);
   }
   std::vector<std::string> headless(std::vector<std::string> more) const {
     std::vector<std::string> a = {"--headless", "--content", QT_CONTENT_DIR, "--data-dir", (dir / "data").string()};
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
-  fs::path dir;
 };
 
 }  // namespace
@@ -126,7 +121,7 @@ TEST_F(HostileFilesTest, APictureLargerThanTheGameDrawsIsRefusedFromItsHeader) {
   std::ofstream(art / "wide.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="60000" height="10"><rect width="9" height="9"/></svg>)";
   std::ofstream(art / "nosize.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="60000cm" height="9"/></svg>)";
   std::ofstream(art / "gif.png") << "GIF89a\x01\0\x01\0";
-  engine::Resources::setContentRoot(dir / "content");
+  qt_test::useContent(dir / "content");
   struct Case {
     const char* name;
     const char* said;
@@ -145,7 +140,6 @@ TEST_F(HostileFilesTest, APictureLargerThanTheGameDrawsIsRefusedFromItsHeader) {
       EXPECT_TRUE(log.contains(c.said)) << log.text();
     }
   }
-  engine::Resources::setContentRoot(QT_CONTENT_DIR);
 }
 
 // Numbers on the command line that do not fit get a message that says what fits.

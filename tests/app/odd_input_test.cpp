@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -31,9 +32,12 @@ std::string readContent(const std::string& relative) {
   return s.str();
 }
 
+// Each test starts from a fresh program with a folder of its own.
+class OddInputTest : public qt_test::FreshGameTest {};
+
 // A line of white space other than spaces and tabs (vertical tab, form feed) in the header or
 // the links is a blank line: the level reads as it does without it.
-TEST(OddInputTest, ALevelLineOfOtherWhiteSpaceIsABlankLine) {
+TEST_F(OddInputTest, ALevelLineOfOtherWhiteSpaceIsABlankLine) {
   const std::string good = readContent("levels/1-01.lvl");
   const game::LevelParse plain = game::parseLevel(good, "1-01.lvl");
   ASSERT_TRUE(plain.ok()) << "the fixture is the shipped level 1-01";
@@ -63,11 +67,8 @@ TEST(OddInputTest, ALevelLineOfOtherWhiteSpaceIsABlankLine) {
 
 // A number too large for a double is damaged data like any other in each JSON reader of outside
 // files: the scene reader, the settings store and the save file name it and go on.
-TEST(OddInputTest, ANumberTooLargeForADoubleIsDamagedDataNotACrash) {
+TEST_F(OddInputTest, ANumberTooLargeForADoubleIsDamagedDataNotACrash) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("qt-odd-input-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  engine::Resources::setContentRoot(QT_CONTENT_DIR);  // the save key
   const std::string numbers[] = {"1E400", "-1e999", "1" + std::string(400, '0')};
   for (const std::string& number : numbers) {
     SCOPED_TRACE(number.substr(0, 8));
@@ -91,13 +92,11 @@ TEST(OddInputTest, ANumberTooLargeForADoubleIsDamagedDataNotACrash) {
     EXPECT_FALSE(game::IOHelper::GetData(save.string(), &error));
     EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
   }
-  fs::remove_all(dir);
 }
 
 // Scene entries of the wrong type are reported by object and entry, and the objects are built
 // with what is left.
-TEST(OddInputTest, SceneEntriesOfTheWrongTypeAreReportedAndTheObjectsBuilt) {
-  app::registerAllTypes();
+TEST_F(OddInputTest, SceneEntriesOfTheWrongTypeAreReportedAndTheObjectsBuilt) {
   struct Case {
     const char* scene;
     const char* object;   // the object built
@@ -124,8 +123,7 @@ TEST(OddInputTest, SceneEntriesOfTheWrongTypeAreReportedAndTheObjectsBuilt) {
 // Counts and sizes that a scene sets are bounded, each with a line naming the file, the object and
 // the field: a burst of two billion particles once took 23 s and then ran out of memory, and a
 // sheet of zero cells turned an infinite texture scale into an int.
-TEST(OddInputTest, CountsAndSizesFromASceneAreBoundedAndNamed) {
-  app::registerAllTypes();
+TEST_F(OddInputTest, CountsAndSizesFromASceneAreBoundedAndNamed) {
   const char* scene = R"({"objects": [
       {"name": "Sparks", "components": [{"type": "ParticleEffect", "count": 2000000000, "playOnAwake": true}]},
       {"name": "Dust", "components": [{"type": "ParticleEffect", "count": 1e12}]},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "software_canvas.h"
 #include "app/draw_list.h"
 #include "app/renderer.h"
@@ -23,9 +24,11 @@ using namespace engine;
 
 using Canvas = app_test::SoftwareCanvas;
 
-TEST(RasterAheadTest, SeveralNewRastersInOneFrameDrawAsTheyDoOneAtATime) {
+class RasterAheadTest : public qt_test::FreshEngineTest {};
+
+TEST_F(RasterAheadTest, SeveralNewRastersInOneFrameDrawAsTheyDoOneAtATime) {
   registerEngineTypes();
-  Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "frontend");
+  qt_test::useContent(fs::path(QT_TEST_DATA_DIR) / "frontend");
   World world;
   world.system<InputSystem>().install<ManualInputBackend>();
   Object& cam = world.createObject("Camera");
@@ -63,7 +66,6 @@ TEST(RasterAheadTest, SeveralNewRastersInOneFrameDrawAsTheyDoOneAtATime) {
   const std::vector<uint32_t> px = together.pixels();
   EXPECT_GT(std::count_if(px.begin(), px.end(), [&](uint32_t c) { return c != px[0]; }), 640 * 360 / 20)
       << "the sprites are drawn";
-  Resources::setContentRoot(QT_CONTENT_DIR);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -103,24 +104,8 @@ TEST(InputRecorderTest, TheScriptPlaysBackEveryFrameItSaw) {
   EXPECT_TRUE(replay.ended());
 }
 
-class RecordReplayTest : public ::testing::Test {
+class RecordReplayTest : public qt_test::FreshGameTest {
 protected:
-  void SetUp() override {
-    app::registerAllTypes();
-    game::registerLevelsTypes();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
-    dir = fs::temp_directory_path() / ("qt-record-replay-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    DataDir::set({});
-    Settings::resetShared();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
-  }
   // A headless run with a fresh save, its state dump and report written under `name`. Every
   // run uses the same data folder (the dump names it).
   app::RunOptions options(const std::string& name) const {
@@ -134,7 +119,6 @@ protected:
     return o;
   }
   Json json(const std::string& file) const { return Json::parse(readText(file)); }
-  fs::path dir;
 };
 
 TEST_F(RecordReplayTest, ALevelRunRecordedAndReplayedEndsTheSame) {

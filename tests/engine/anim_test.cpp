@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "../support/fresh_game.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_effect.h"
 #include "engine/anim/renderers.h"
@@ -26,17 +27,13 @@ public:
 
 using Marks = std::vector<std::pair<std::string, int64_t>>;
 
-class AnimTest : public ::testing::Test {
+class AnimTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
+    FreshEngineTest::SetUp();
     registerAnimTypes();
     Registry::instance().add<AnimProbe>("AnimProbe").op("Mark", &AnimProbe::Mark);
-    Resources::setContentRoot(QT_TEST_DATA_DIR);
-    AnimatorController::clearCache();
-  }
-  void TearDown() override {
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    AnimatorController::clearCache();
+    qt_test::useContent(QT_TEST_DATA_DIR);
   }
   // An animated object with its children made first, so that the animator's first pose finds them.
   Animator& animated(Object& o, const std::string& controller) {
@@ -228,7 +225,7 @@ TEST_F(AnimTest, ParticleBurstMovesFallsFadesAndEndsTheSameForTheSameSeed) {
 
 TEST_F(AnimTest, EveryControllerAndClipOfTheGameLoadsWithoutComplaint) {
   registerEngineTypes();  // the properties of every module
-  Resources::setContentRoot(QT_CONTENT_DIR);
+  qt_test::useContent(QT_CONTENT_DIR);
   for (const auto& entry : std::filesystem::directory_iterator(Resources::contentRoot() / "anim")) {
     if (entry.path().extension() != ".json") continue;
     const std::string name = entry.path().filename().string();

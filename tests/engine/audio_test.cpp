@@ -1,6 +1,7 @@
 // Audio clips from the resource store and audio sources on the recording backend.
 #include <gtest/gtest.h>
 
+#include "../support/fresh_game.h"
 #include "engine/audio/audio_source.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -10,17 +11,16 @@ using namespace engine;
 
 namespace {
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
+    FreshEngineTest::SetUp();
     registerAudioTypes();
-    Resources::setContentRoot(QT_TEST_DATA_DIR);
-    AudioClip::clearCache();
+    qt_test::useContent(QT_TEST_DATA_DIR);
   }
   void TearDown() override {
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    AudioClip::clearCache();
     AudioBackend::install(nullptr);
+    FreshEngineTest::TearDown();
   }
   AudioSource& source(const std::string& name) {
     Object& o = world.createObject(name);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "../support/fresh_game.h"
 #include "engine/core/log.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/data_dir.h"
@@ -54,21 +55,8 @@ std::string hex(std::string_view digits) {
   return r;
 }
 
-class PlatformTest : public ::testing::Test {
+class PlatformTest : public qt_test::FreshEngineTest {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qt-platform-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    DataDir::set({});  // whatever an earlier test chose
-    Settings::resetShared();
-  }
-  void TearDown() override {
-    DataDir::set({});
-    Settings::resetShared();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   static std::string read(const fs::path& p) { return Files::readBytes(p).value_or("<unreadable>"); }
   std::vector<std::string> names() const {
@@ -77,7 +65,6 @@ protected:
     std::sort(r.begin(), r.end());
     return r;
   }
-  fs::path dir;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scene files, prefabs, the build list and scene loads.
 #include <gtest/gtest.h>
 
+#include "../support/fresh_game.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
@@ -31,19 +32,15 @@ protected:
   void onDestroy() override { ++destroyed; }
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
+    FreshEngineTest::SetUp();
     Registry::instance().add<SceneProbe>("SceneProbe");
     Layers::define(Layers::kFirstUserLayer, "TrackJoint");  // the test scenes' own layer
-    Resources::setContentRoot(QT_TEST_DATA_DIR);
-    SceneFiles::clearCache();
+    qt_test::useContent(QT_TEST_DATA_DIR);
     ASSERT_TRUE(build.load(Resources::contentRoot() / "build.json"));
     SceneFiles::install(build);
-  }
-  void TearDown() override {
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    SceneFiles::clearCache();
   }
   BuildList build;
   World world;

@@ -18,6 +18,15 @@ protected:
     };
     scenes[kScenes - 6] = [this] { world.createObject("Art").tag = "Scene"; };
   }
+  /// Enters the menu and from it the level at `levelNo` of world `worldNo` (numbers as the level
+  /// selection holds them), loaded by the next frame.
+  void enterLevel(int worldNo, int levelNo) {
+    enter(1);
+    UILevelSelect::_worldNo = worldNo;
+    UILevelSelect::_levelNo = levelNo;
+    menuPanel->ToLevelOrMain();
+    step();
+  }
   BlackPanel* menuPanel = nullptr;
 };
 
@@ -56,22 +65,14 @@ TEST_F(FadePanelTest, EnteringALevelFromTheMenuSelectsItsRecordWritesTheFileAndL
 }
 
 TEST_F(FadePanelTest, ThePanelTravelsWithTheLoadAndTheLevelsCarryNoPanelOfTheirOwn) {
-  enter(1);
-  UILevelSelect::_worldNo = 1;
-  UILevelSelect::_levelNo = 3;
-  menuPanel->ToLevelOrMain();
-  step();
+  enterLevel(1, 3);
   EXPECT_EQ(world.activeSceneBuildIndex(), 20);
   ASSERT_EQ(world.findAllWithTag("BlackPanel").size(), 1u);
   EXPECT_EQ(world.findWithTag("BlackPanel"), &menuPanel->object());
 }
 
 TEST_F(FadePanelTest, ContinueAndReplayFromALevelSelectTheLoadedLevelAndWriteTheFile) {
-  enter(1);
-  UILevelSelect::_worldNo = 0;
-  UILevelSelect::_levelNo = 14;
-  menuPanel->ToLevelOrMain();
-  step();
+  enterLevel(0, 14);
   ASSERT_EQ(world.activeSceneBuildIndex(), 16);
 
   BlackPanel::shouldDestroyScene = true;
@@ -91,12 +92,8 @@ TEST_F(FadePanelTest, ContinueAndReplayFromALevelSelectTheLoadedLevelAndWriteThe
 }
 
 TEST_F(FadePanelTest, HomeLoadsTheMenuAndAQuarterSecondLaterOpensTheLevelSelectionAndDropsTheOldPanel) {
-  enter(1);
+  enterLevel(3, 2);
   BlackPanel* oldPanel = menuPanel;
-  UILevelSelect::_worldNo = 3;
-  UILevelSelect::_levelNo = 2;
-  oldPanel->ToLevelOrMain();
-  step();
   const std::vector<Level> before = savedFile();
 
   BlackPanel::shouldDestroyScene = true;
@@ -120,11 +117,7 @@ TEST_F(FadePanelTest, HomeLoadsTheMenuAndAQuarterSecondLaterOpensTheLevelSelecti
 }
 
 TEST_F(FadePanelTest, ContinueAfterTheLastLevelGoesToTheLogoWhereTheOldPanelAlsoGoes) {
-  enter(1);
-  UILevelSelect::_worldNo = 5;
-  UILevelSelect::_levelNo = 15;
-  menuPanel->ToLevelOrMain();
-  step();
+  enterLevel(5, 15);
   BlackPanel::shouldDestroyScene = true;
   BlackPanel::levelToLoad = 0;
   const ObjectRef root = menuPanel->object().parent();
@@ -136,11 +129,7 @@ TEST_F(FadePanelTest, ContinueAfterTheLastLevelGoesToTheLogoWhereTheOldPanelAlso
 }
 
 TEST_F(FadePanelTest, ALoadThatKeepsTheBackgroundCarriesTheSceneObjectAndLeavesTheSaveAlone) {
-  enter(1);
-  UILevelSelect::_worldNo = 0;
-  UILevelSelect::_levelNo = 4;
-  menuPanel->ToLevelOrMain();
-  step();
+  enterLevel(0, 4);
   Object* art = world.findWithTag("Scene");
   ASSERT_NE(art, nullptr);
   const std::vector<Level> before = savedFile();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -54,27 +56,40 @@ using engine::Json;
 // then): the class-level fields as the program starts with them.
 const Json kAtProgramStart = game::dumpProgramState();
 
+// A variable of the game's sources that keeps its value for the life of the program.
 struct StaticField {
+  enum Kind { ClassLevel, FileScope, FunctionLocal };
+  Kind kind;
   std::string where;  // file:line
-  std::string owner;  // the class that declares it
+  std::string owner;  // the class that declares it (class-level fields)
   std::string name;
 };
 
-// The static data members declared in the game's headers: `static` declarations without a
-// parameter list that are neither constexpr nor const, with the class they stand in.
-std::vector<StaticField> staticFieldsOfTheGame() {
-  const fs::path src = fs::path(QT_CONTENT_DIR).parent_path() / "src";
+// The program-lifetime variables the sources under `folders` of `src` declare, neither constexpr nor const:
+// `static` data members of classes (headers), and in headers and sources the variables at
+// namespace scope and the `static` variables inside functions.
+std::vector<StaticField> staticFieldsUnder(const fs::path& src, std::initializer_list<const char*> folders) {
   const std::regex member(R"(^\s*static\s+(inline\s+)?([^;(=]*?)\b(\w+)\s*(\{[^}]*\}|=[^;]*)?;)");
-  const std::regex owner(R"(^\s*(?:template\s*<[^>]*>\s*)?(class|struct)\s+(\w+)\b[^;]*$)");
+  const std::regex owner(R"(^\s*(?:template\s*<[^>]*>\s*)?(class|struct|union|enum(?:\s+class)?)\s+(\w+)\b[^;]*$)");
+  const std::regex space(R"(^\s*(?:inline\s+)?namespace\b[^;]*$)");
+  // At namespace scope: a type and a name, then an initialiser or the end of the declaration.
+  const std::regex variable(R"(^\s*(?:static\s+|inline\s+|thread_local\s+)*([\w:<>,\s\*&]*?[\w>\*&])\s+[\*&]*(\w+)\s*(=|\{|;|\[))");
+  const std::regex notAVariable(R"(^\s*(using|typedef|return|template|friend|extern|namespace|class|struct|union|enum|case|public|private|protected)\b)");
+  const auto mutableType = [](const std::string& type) {
+    return type.find("constexpr") == std::string::npos && type.find("const ") != 0 && type.find("const ") == type.npos;
+  };
   std::vector<StaticField> found;
-  for (const char* folder : {"player", "elements", "flow", "menus", "levels"}) {
+  for (const char* folder : folders) {
     for (const auto& e : fs::recursive_directory_iterator(src / folder)) {
-      if (e.path().extension() != ".h") continue;
+      const bool header = e.path().extension() == ".h";
+      if (!header && e.path().extension() != ".cpp") continue;
       std::ifstream in(e.path());
-      std::vector<std::pair<std::string, int>> classes;  // open classes and the depth inside them
-      std::string pending, line;
-      int depth = 0, number = 0;
-      bool inComment = false;
+      enum Scope { Namespace, Class, Block };
+      std::vector<std::pair<Scope, std::string>> open;  // the braces open here, what each opened
+      std::string pendingClass, line;
+      bool pendingNamespace = false, inComment = false;
+      bool statementStart = true;  // the line begins a declaration, not a continued one
+      int number = 0;
       while (std::getline(in, line)) {
         ++number;
         // Comments and string literals say nothing about declarations.
@@ -94,27 +109,45 @@ std::vector<StaticField> staticFieldsOfTheGame() {
             code += line[i];
           }
         }
+        const size_t first = code.find_first_not_of(" \t"), lastChar = code.find_last_not_of(" \t");
+        if (first == code.npos || code[first] == '#') continue;
+        const bool continued = !statementStart;
+        statementStart = std::string_view(";{}:").find(code[lastChar]) != std::string_view::npos;
+        const std::string where = e.path().lexically_relative(src).string() + ":" + std::to_string(number);
+        const bool atNamespaceScope = std::all_of(open.begin(), open.end(), [](const auto& o) { return o.first == Namespace; });
+        const bool inClass = !open.empty() && open.back().first == Class;
+        const bool inFunction = std::any_of(open.begin(), open.end(), [](const auto& o) { return o.first == Block; });
         std::smatch m;
-        if (!classes.empty() && depth == classes.back().second && std::regex_search(code, m, member)) {
-          const std::string type = m[2];
-          if (type.find("constexpr") == std::string::npos && type.rfind("const ", 0) != 0)
-            found.push_back({e.path().lexically_relative(src).string() + ":" + std::to_string(number), classes.back().first, m[3]});
+        if (continued) {
+          // the rest of a declaration begun above
+        } else if (inClass && std::regex_search(code, m, member)) {
+          if (mutableType(m[2])) found.push_back({StaticField::ClassLevel, where, open.back().second, m[3]});
+        } else if (inFunction && std::regex_search(code, m, member)) {
+          if (mutableType(m[2])) found.push_back({StaticField::FunctionLocal, where, "", m[3]});
+        } else if (atNamespaceScope && !std::regex_search(code, notAVariable) && std::regex_search(code, m, variable)) {
+          if (mutableType(m[1])) found.push_back({StaticField::FileScope, where, "", m[2]});
         }
-        if (std::regex_search(code, m, owner)) pending = m[2];
+        if (std::regex_search(code, m, owner)) pendingClass = m[2];
+        if (std::regex_search(code, space)) pendingNamespace = true;
         for (char c : code) {
           if (c == '{') {
-            ++depth;
-            if (!pending.empty()) classes.push_back({pending, depth});
-            pending.clear();
+            open.push_back({pendingNamespace ? Namespace : !pendingClass.empty() ? Class : Block, pendingClass});
+            pendingClass.clear();
+            pendingNamespace = false;
           } else if (c == '}') {
-            if (!classes.empty() && classes.back().second == depth) classes.pop_back();
-            --depth;
+            if (!open.empty()) open.pop_back();
+          } else if (c == ';') {
+            pendingClass.clear();
           }
         }
       }
     }
   }
   return found;
+}
+
+std::vector<StaticField> staticFieldsOfTheGame() {
+  return staticFieldsUnder(fs::path(QT_CONTENT_DIR).parent_path() / "src", {"player", "elements", "flow", "menus", "levels", "harness", "app"});
 }
 
 // Fields that hold no state: nothing to reset.
@@ -125,6 +158,7 @@ TEST(ProgramStateTest, EveryClassLevelFieldOfTheGameIsInTheResetList) {
   const std::vector<StaticField> fields = staticFieldsOfTheGame();
   ASSERT_GT(fields.size(), 20u) << "the header scan found too little to be right";
   for (const StaticField& f : fields) {
+    if (f.kind != StaticField::ClassLevel) continue;
     if (kNoState.count(f.owner + "::" + f.name)) continue;
     bool listed = false;
     for (auto it = dump.begin(); it != dump.end(); ++it) {
@@ -136,6 +170,68 @@ TEST(ProgramStateTest, EveryClassLevelFieldOfTheGameIsInTheResetList) {
                         << "::resetClassState(), list it in " << f.owner
                         << "::visitClassState() and name the class in src/flow/program_state.cpp";
   }
+}
+
+// Variables at namespace scope and static variables in functions: program state that no reset
+// reaches. Each goes into the session's context (`engine::Context::part`), which a new session
+// replaces, or becomes a class-level field with a reset; what holds no state is named here.
+const std::map<std::string, std::string> kStatelessStatics = {
+    {"app/runner.cpp:done", "component types are registered once per process; the type registry is no session's state"},
+};
+
+TEST(ProgramStateTest, TheGameKeepsNoStateInVariablesOutsideItsClasses) {
+  for (const StaticField& f : staticFieldsOfTheGame()) {
+    if (f.kind == StaticField::ClassLevel) continue;
+    const std::string file = f.where.substr(0, f.where.rfind(':'));
+    if (kStatelessStatics.count(file + ":" + f.name)) continue;
+    ADD_FAILURE() << "src/" << f.where << ": " << f.name << " is " << (f.kind == StaticField::FileScope ? "a variable at namespace scope" : "a static variable in a function")
+                  << " that keeps program state no reset reaches: keep it in a part of engine::Context::current() "
+                  << "or make it a class-level field with a reset, or name it in kStatelessStatics with why it holds no state";
+  }
+}
+
+TEST(ProgramStateTest, TheScanFindsEveryKindOfProgramLifetimeVariable) {
+  const fs::path root = fs::temp_directory_path() / ("qt-static-scan-" + std::to_string(::getpid()));
+  fs::create_directories(root / "game");
+  std::ofstream(root / "game" / "sample.h") << R"(#pragma once
+namespace game {
+class Sample {
+public:
+  static int count;                  // found
+  static constexpr int kMax = 4;
+  static const char* const kName;
+  static void reset();
+  struct Inner {
+    static inline bool flag = false;  // found
+  };
+};
+}  // namespace game
+)";
+  std::ofstream(root / "game" / "sample.cpp") << R"(#include "sample.h"
+namespace game {
+namespace {
+constexpr int kLimit = 3;
+const char* const kText = "static int fake;";
+std::map<std::string, int> cache;    // found
+int calls = 0;                       // found
+struct Part {
+  int value = 0;
+};
+int twice(int x) { return 2 * x; }
+}  // namespace
+int Sample::count = 0;
+std::optional<bool>& request() {
+  static std::optional<bool> r;      // found
+  static const int kOnce = twice(2);
+  int local = 0;
+  return r;
+}
+}  // namespace game
+)";
+  std::set<std::string> names;
+  for (const StaticField& f : staticFieldsUnder(root, {"game"})) names.insert(std::to_string(f.kind) + " " + f.owner + "::" + f.name);
+  fs::remove_all(root);
+  EXPECT_EQ(names, (std::set<std::string>{"0 Sample::count", "0 Inner::flag", "1 ::cache", "1 ::calls", "2 ::r"}));
 }
 
 // The frame-exact input of level n's shipped solution, recorded once for all the tests here.
@@ -212,6 +308,53 @@ TEST_F(SessionPlayTest, AfterFloatingBoxAndBossLevelsTheResetLeavesEveryFieldAsA
   session.reset();
   game::resetProgramState();
   EXPECT_EQ(game::dumpProgramState().dump(2), kAtProgramStart.dump(2));
+}
+
+// The boss level played twice in one session: first the boss is turned onto a spike (its death
+// shows the fail menu), then Replay and the shipped solution bring the new boss into its portal.
+// The boss of the replay must fall as the level turns, whatever the dead boss left set.
+TEST_F(SessionPlayTest, TheBossMovesInAReplayOfItsLevelAfterItDied) {
+  const int n = game::layout::kLevelCount;  // the boss level
+  // The shipped solution with its last turn the other way: the boss rolls onto the spike.
+  const fs::path level = game::levelFilePath(n);
+  std::ifstream in(game::solutionFilePath(level));
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const size_t last = text.rfind("tilt right");
+  ASSERT_NE(last, std::string::npos);
+  text.replace(last, 10, "tilt left");
+  const fs::path killing = dir / "boss-dies.solution";
+  std::ofstream(killing) << text << "\nwait 240\n";
+  const game::LevelRunReport r = game::runSolution(level, killing, dir / "scratch");
+  ASSERT_FALSE(r.reachedPortal) << r.json().dump();
+  const engine::InputScript killInput = engine::InputScript::parse(r.recorded, "boss-dies (recorded)");
+  solutionInput(n);
+
+  start(n);
+  ASSERT_TRUE(stepInto(n));
+  const engine::ObjectRef firstBoss = world().findWithTag("Boss");
+  ASSERT_TRUE(firstBoss);
+  world().system<engine::InputSystem>().install<engine::ScriptedInputBackend>(killInput);
+  bool failShown = false;
+  for (int i = 0; i < 60 * 120 && !failShown; ++i) {
+    session->step();
+    if (const engine::Object* menu = world().findWithTag("UIFail")) failShown = menu->getComponent<engine::CanvasGroup>()->alpha == 1;
+  }
+  ASSERT_TRUE(failShown) << "the boss's death did not show the fail menu";
+  ASSERT_TRUE(game::BossEvent::bossDie);
+
+  world().system<engine::InputSystem>().install<engine::ManualInputBackend>();
+  world().findObjectOfType<game::UIManager>()->ReplayButton();
+  bool reloaded = false;
+  for (int i = 0; i < 600 && !reloaded; ++i) {
+    session->step();
+    reloaded = !firstBoss && world().findWithTag("Boss");
+  }
+  ASSERT_TRUE(reloaded) << "Replay did not build the level again";
+  const engine::Vec3 bossAtStart = world().findWithTag("Boss")->transform.position();
+  EXPECT_TRUE(playThrough(n)) << "the replayed level's solution did not bring the boss into its portal";
+  if (const engine::Object* boss = world().findWithTag("Boss")) {
+    EXPECT_NE(boss->transform.position(), bossAtStart) << "the boss never moved";
+  }
 }
 
 // What a state dump says of the level's own scenes, by object path: the objects kept alive

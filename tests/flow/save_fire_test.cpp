@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/crypto.h"
@@ -43,29 +44,16 @@ namespace fs = std::filesystem;
 
 fs::path configFile() { return fs::path(QT_CONTENT_DIR) / "config.json"; }
 
-class SaveFireTest : public ::testing::Test {
+class SaveFireTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qt-save-fire-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    // The hammer inherits the environment: both sides use the configured key.
-    if (const char* env = std::getenv(SaveKey::kEnvironment)) savedEnv = env;
-    ::unsetenv(SaveKey::kEnvironment);
-    SaveKey::set("");
+    FreshEngineTest::SetUp();
     SaveKey::setConfigFile(configFile());
-    Settings::resetShared();
     game::registerFlowTypes();
   }
   void TearDown() override {
     world.reset();
-    if (savedEnv) ::setenv(SaveKey::kEnvironment, savedEnv->c_str(), 1);
-    SaveKey::set("");
-    SaveKey::setConfigFile({});
-    DataDir::set({});
-    Settings::resetShared();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshEngineTest::TearDown();
   }
   SaveData& run() {
     world.reset();
@@ -73,8 +61,7 @@ protected:
     return SaveData::ensureOne();
   }
 
-  fs::path dir;
-  std::optional<std::string> savedEnv;
+  qt_test::WithoutEnvironment noKeyFromTheEnvironment{SaveKey::kEnvironment};  // the configured key is used
   std::unique_ptr<World> world;
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_game.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
@@ -80,30 +81,17 @@ std::vector<Level> freshList() {
   return levels;
 }
 
-class SaveTest : public ::testing::Test {
+class SaveTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qt-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    if (const char* env = std::getenv(SaveKey::kEnvironment)) savedEnv = env;
-    ::unsetenv(SaveKey::kEnvironment);
-    SaveKey::set("");
+    FreshEngineTest::SetUp();
     SaveKey::setConfigFile(fs::path(QT_CONTENT_DIR) / "config.json");
     DataDir::set(dir / "data");
-    Settings::resetShared();
     game::registerFlowTypes();
   }
   void TearDown() override {
     world.reset();
-    if (savedEnv) ::setenv(SaveKey::kEnvironment, savedEnv->c_str(), 1);
-    SaveKey::set("");
-    SaveKey::setConfigFile({});
-    DataDir::set({});
-    Settings::resetShared();
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshEngineTest::TearDown();
   }
   // A new run: a new world with the one SaveData made as the program makes it.
   SaveData& run() {
@@ -121,8 +109,7 @@ protected:
   static void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
   static std::string read(const fs::path& p) { return Files::readBytes(p).value_or("<unreadable>"); }
 
-  fs::path dir;
-  std::optional<std::string> savedEnv;
+  qt_test::WithoutEnvironment noKeyFromTheEnvironment{SaveKey::kEnvironment};  // the configured key is used
   std::unique_ptr<World> world;
 };
 
@@ -379,7 +366,7 @@ TEST_F(SaveTest, TheKeyComesFromTheConfigurationOrTheEnvironmentAndABadOneIsRefu
 }
 
 TEST_F(SaveTest, ThereIsOneSaveDataForTheWholeRunWhateverTheScenesPlace) {
-  Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "flow");
+  qt_test::useContent(fs::path(QT_TEST_DATA_DIR) / "flow");
   BuildList build;
   build.add("scenes/save_data.json");
   world = std::make_unique<World>();

@@ -62,8 +62,7 @@ protected:
     FreshGameTest::SetUp();
     qt_test::useContent(contentWithSounds(dir));
     ASSERT_TRUE(build.load(Resources::contentRoot() / "build.json"));
-    DataDir::set(dir);
-    Settings::resetShared();
+    qt_test::useDataDir(dir);
     game::ReadLocalFile::_nowLocalType = game::Local::English;
     world = std::make_unique<World>();
     SceneFiles::install(build);

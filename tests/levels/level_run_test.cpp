@@ -83,7 +83,7 @@ TEST_F(LevelRunTest, LevelFilesLoadThroughTheBuildListAndABadOneLeavesTheSceneEm
   SceneFiles::install(build);
   ASSERT_TRUE(world.loadSceneNow(3));
   EXPECT_NE(world.find("Map/Player"), nullptr);
-  Resources::setContentRoot(kData.parent_path());  // levels/broken.lvl of the test data
+  qt_test::useContent(kData.parent_path());  // levels/broken.lvl of the test data
   LogCapture log;
   build = BuildList();
   for (int i = 0; i < 100; ++i) build.add("levels/broken.lvl");
@@ -96,7 +96,7 @@ TEST_F(LevelRunTest, LevelFilesLoadThroughTheBuildListAndABadOneLeavesTheSceneEm
 TEST_F(LevelRunTest, ABadOrMissingLevelIsUnavailableAndTheLogSaysWhy) {
   EXPECT_TRUE(game::levelAvailable(1));
   LogCapture log;
-  Resources::setContentRoot(kData.parent_path());  // the test data: levels/ without 6-15.lvl
+  qt_test::useContent(kData.parent_path());  // the test data: levels/ without 6-15.lvl
   EXPECT_FALSE(game::levelAvailable(90)) << "no file";
   EXPECT_TRUE(log.contains("6-15.lvl: cannot read the level file")) << log.text();
   EXPECT_FALSE(game::levelAvailable(0));
@@ -217,7 +217,7 @@ TEST_F(LevelRunTest, VerifyPrintsALinePerLevelAndFailsUnlessEveryOnePasses) {
   EXPECT_NE(out.str().find("level  1 ok  : portal yes, stars 3/3, deaths 0, turns 1"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("2 passed, 0 failed"), std::string::npos);
   // A level with no file fails.
-  Resources::setContentRoot(kData.parent_path());
+  qt_test::useContent(kData.parent_path());
   std::ostringstream missing;
   EXPECT_EQ(game::verifyLevels({90}, scratch(), missing), 1);
   EXPECT_NE(missing.str().find("0 passed, 1 failed"), std::string::npos) << missing.str();

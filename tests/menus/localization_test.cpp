@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "../support/fresh_game.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -31,24 +32,18 @@ using game::ReadLocalFile;
 namespace {
 namespace fs = std::filesystem;
 
-class LocalizationTest : public ::testing::Test {
+class LocalizationTest : public qt_test::FreshEngineTest {
 protected:
   void SetUp() override {
+    FreshEngineTest::SetUp();
     registerUiTypes();
     game::registerMenusTypes();
-    Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "menus");
-    std::string tmpl = (fs::temp_directory_path() / "qt-local-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    qt_test::useContent(fs::path(QT_TEST_DATA_DIR) / "menus");
   }
   void TearDown() override {
     ReadLocalFile::_nowLocalType = Local::Chinese;
-    Resources::setContentRoot(QT_CONTENT_DIR);
     DeviceServices::install(nullptr);
-    DataDir::set({});
-    Settings::resetShared();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    FreshEngineTest::TearDown();
   }
   // A text element with a Localization, started by one frame.
   Text& localizedText(const std::string& id, const std::string& authored = "authored") {
@@ -63,9 +58,8 @@ protected:
   void useTable(const std::string& xml) {
     fs::create_directories(dir / "Resources");
     std::ofstream(dir / "Resources" / "Localization.xml", std::ios::binary) << xml;
-    Resources::setContentRoot(dir);
+    qt_test::useContent(dir);
   }
-  fs::path dir;
   World world;
 };
 
@@ -136,7 +130,7 @@ TEST_F(LocalizationTest, ATableThatCannotBeUsedLeavesTextsAsTheyAreAndIsReported
     const fs::path folder = dir / c.what;
     fs::create_directories(folder / "Resources");
     if (c.xml) std::ofstream(folder / "Resources" / "Localization.xml", std::ios::binary) << *c.xml;
-    Resources::setContentRoot(folder);
+    qt_test::useContent(folder);
     LogCapture log;
     EXPECT_TRUE(ReadLocalFile::GetLocalText("A").failed);
     EXPECT_EQ(localizedText("A").text, "authored");
@@ -165,7 +159,7 @@ TEST_F(LocalizationTest, EveryLookupSeesTheTableAsItIsOnDiskNow) {
   EXPECT_TRUE(ReadLocalFile::GetLocalText("A").failed);
   fs::remove(file);
   EXPECT_TRUE(ReadLocalFile::GetLocalText("A").failed);
-  Resources::setContentRoot(fs::path(QT_TEST_DATA_DIR) / "menus");
+  qt_test::useContent(fs::path(QT_TEST_DATA_DIR) / "menus");
   EXPECT_EQ(ReadLocalFile::GetLocalText("A").text, std::nullopt);
   EXPECT_EQ(ReadLocalFile::GetLocalText("TITLE").text, "Quarterturn");
 }
@@ -189,8 +183,7 @@ TEST_F(LocalizationTest, TheStartLanguageIsThePlayersChoiceElseTheDesktopsOnAFir
       {"French", SystemLanguage::Korean, Local::English},  // no such member: not the desktop's either
       {"german", SystemLanguage::German, Local::English},
   };
-  DataDir::set(dir / "data");
-  Settings::resetShared();
+  qt_test::useDataDir(dir / "data");
   auto services = std::make_unique<RecordingServices>();
   RecordingServices& device = *services;
   DeviceServices::install(std::move(services));
@@ -227,7 +220,7 @@ TEST_F(LocalizationTest, TheShippedTableNamesEveryWorldInAllTwelveLanguagesOnce)
   for (int w = 1; w <= 6; ++w) EXPECT_TRUE(ids.count("UI_LEVEL_TYPE" + std::to_string(w))) << w;
 
   // The game's own lookup reads it too, in every language.
-  Resources::setContentRoot(QT_CONTENT_DIR);
+  qt_test::useContent(QT_CONTENT_DIR);
   for (int language = 1; language <= 12; ++language) {
     ReadLocalFile::_nowLocalType = static_cast<Local>(language);
     EXPECT_NE(ReadLocalFile::GetLocalText("UI_LEVEL_TYPE3").text.value_or(""), "") << language;

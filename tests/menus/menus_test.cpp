@@ -114,12 +114,9 @@ protected:
     Registry::instance().add<Clicks>("MenusTestClicks").op("Click", &Clicks::Click);
     qt_test::useContent(contentWithSounds(dir));
     ASSERT_TRUE(build.load(Resources::contentRoot() / "build.json"));
-    DataDir::set(dir);
-    Settings::resetShared();
+    qt_test::useDataDir(dir);
     DeviceServices::install(nullptr);
     game::ReadLocalFile::_nowLocalType = game::Local::English;
-    (void)game::DesktopLink::takeFullscreenRequest();
-    Notices::clear();
     freshWorld();
   }
   // A new world (the one before it goes first: one world at a time).
@@ -134,7 +131,6 @@ protected:
     world.reset();
     DeviceServices::install(nullptr);
     AudioBackend::install(nullptr);
-    Notices::clear();
     FreshGameTest::TearDown();
   }
 

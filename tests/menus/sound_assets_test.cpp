@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/fresh_game.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
@@ -26,14 +27,7 @@ using game::SoundList;
 namespace {
 namespace fs = std::filesystem;
 
-class SoundAssetsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Resources::setContentRoot(QT_CONTENT_DIR);
-    AudioClip::clearCache();
-  }
-  void TearDown() override { AudioClip::clearCache(); }
-};
+class SoundAssetsTest : public qt_test::FreshEngineTest {};
 
 // Collects the "clip" of every object of type "AudioSource" anywhere in a JSON document.
 void audioSourceClips(const nlohmann::json& j, const fs::path& file, std::vector<std::pair<std::string, std::string>>& out) {

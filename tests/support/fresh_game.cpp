@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/runner.h"
@@ -11,6 +12,7 @@
 #include "engine/content/scene_file.h"
 #include "engine/core/context.h"
 #include "engine/platform/data_dir.h"
+#include "engine/platform/settings.h"
 #include "flow/program_state.h"
 
 namespace qt_test {
@@ -24,26 +26,54 @@ void useContent(const fs::path& root) {
   engine::AudioClip::clearCache();
 }
 
+void useDataDir(const fs::path& folder) {
+  engine::DataDir::set(folder);
+  engine::Settings::resetShared();
+}
+
+WithoutEnvironment::WithoutEnvironment(const char* name) : name_(name) {
+  if (const char* value = std::getenv(name)) saved_ = value;
+  ::unsetenv(name);
+}
+
+WithoutEnvironment::~WithoutEnvironment() {
+  if (saved_) ::setenv(name_, saved_->c_str(), 1);
+}
+
+void startFreshEngine(const fs::path& dataDir, const fs::path& content) {
+  engine::Context::startFresh();
+  engine::Resources::setContentRoot(content);
+  engine::DataDir::set(dataDir);
+}
+
 void startFreshProgram(const fs::path& dataDir) {
   app::registerAllTypes();
-  engine::Context::startFresh();
-  engine::Resources::setContentRoot(QT_CONTENT_DIR);
-  engine::DataDir::set(dataDir);
+  startFreshEngine(dataDir);
   game::resetProgramState();
 }
 
-void FreshGameTest::SetUp() {
+void FreshEngineTest::SetUp() {
   std::string tmpl = (fs::temp_directory_path() / "qt-test-XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   dir = tmpl;
+  startFreshEngine();
+}
+
+void FreshEngineTest::TearDown() {
+  startFreshEngine();
+  std::error_code ec;
+  if (!dir.empty()) fs::remove_all(dir, ec);
+}
+
+void FreshGameTest::SetUp() {
+  FreshEngineTest::SetUp();
   fs::create_directories(dir / "data");
   startFreshProgram(dir / "data");
 }
 
 void FreshGameTest::TearDown() {
-  startFreshProgram({});
-  std::error_code ec;
-  if (!dir.empty()) fs::remove_all(dir, ec);
+  game::resetProgramState();
+  FreshEngineTest::TearDown();
 }
 
 void FreshSessionTest::TearDown() {
