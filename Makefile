@@ -61,12 +61,14 @@ bench:
 # The level-quality report: every level measured in its own process (JOBS at once; each level's
 # figures are seeded by its number, so the job count changes nothing), then joined into
 # docs/level-report.md and the data file the CI check reads. LEVEL_SEARCH_RUNS and
-# LEVEL_RANDOM_RUNS bound the solution search and the random play of each level.
-LEVEL_SEARCH_RUNS ?= 250
+# LEVEL_RANDOM_RUNS bound the solution search and the random play of each level. LEVELS="5 17"
+# measures only those levels again and keeps the other rows of the last run.
+LEVEL_SEARCH_RUNS ?= 600
 LEVEL_RANDOM_RUNS ?= 60
+LEVELS ?= $(shell seq 1 90)
 level-report: build
-	@rm -rf $(BUILD_TEST)/level-report && mkdir -p $(BUILD_TEST)/level-report
-	@seq 1 90 | xargs -P $(JOBS) -I{} sh -c '$(BUILD_TEST)/level_report measure {} $(LEVEL_SEARCH_RUNS) $(LEVEL_RANDOM_RUNS) > $(BUILD_TEST)/level-report/{}.json'
+	@mkdir -p $(BUILD_TEST)/level-report
+	@echo $(LEVELS) | tr ' ' '\n' | xargs -P $(JOBS) -I{} sh -c '$(BUILD_TEST)/level_report measure {} $(LEVEL_SEARCH_RUNS) $(LEVEL_RANDOM_RUNS) tools/level_elements.txt > $(BUILD_TEST)/level-report/{}.json'
 	$(BUILD_TEST)/level_report table docs/level-report.md tools/level_report.json $(BUILD_TEST)/level-report/*.json
 
 clean:

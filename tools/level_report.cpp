@@ -1,12 +1,14 @@
 // level_report: measures how the levels play as puzzles, for the level designer and for CI.
 //
-//   level_report measure N [SEARCH_RUNS] [RANDOM_RUNS]
+//   level_report measure N [SEARCH_RUNS] [RANDOM_RUNS] [ELEMENTS.txt]
 //       measures level N (1 to 90) and writes one JSON object on one line to stdout: the
 //       shortest exit found by the solution search with no stars and with every star (moves and
 //       quarter turns), how often random play finishes it, the timing window of each step of
 //       its shipped solution, and the stars one held key takes. Every random choice comes from
 //       a seed made of the level number and the search is bounded by runs, not time, so the
 //       figures are the same on every machine and at any job count.
+//   level_report play LEVEL.lvl SOLUTION
+//       plays a solution on a level file and prints where the character stood after each step.
 //   level_report table OUT.md OUT.json ROW.json...
 //       joins measured rows, adds the cells each level shares with every other level, and
 //       writes the Markdown table and the data file the CI check reads.
@@ -70,15 +72,106 @@ std::pair<int, int> movesAndTurns(const Solution& s) {
   return {moves, turns};
 }
 
-Json searchFigures(const std::filesystem::path& level, bool allStars, int maxRuns) {
+Json exitFigures(bool found, const std::string& text, const game::SearchResult& r) {
+  if (found) {
+    const auto [moves, turns] = movesAndTurns(game::parseSolution(text, "search"));
+    return Json{{"found", true}, {"moves", moves}, {"turns", turns}, {"runs", r.runs}};
+  }
+  return Json{{"found", false}, {"runs", r.runs}, {"leastMoves", r.leastMoves}, {"exhausted", r.exhausted}};
+}
+
+game::SearchResult search(const std::filesystem::path& level, bool allStars, bool turns, int maxRuns) {
   game::SearchOptions o;
   o.allStars = allStars;
+  o.turns = turns;
   o.maxRuns = maxRuns;
   o.budgetSeconds = 1e9;
-  const game::SearchResult r = game::searchSolution(level, o, scratch());
-  if (!r.found) return Json{{"found", false}, {"runs", r.runs}};
-  const auto [moves, turns] = movesAndTurns(game::parseSolution(r.text, "search"));
-  return Json{{"found", true}, {"moves", moves}, {"turns", turns}, {"runs", r.runs}};
+  return game::searchSolution(level, o, scratch());
+}
+
+// The level's named element (tools/level_elements.txt): which grid characters it is made of,
+// what stands there when it is taken away, and which link lines go with it.
+struct Element {
+  std::string name;
+  std::string cells;  // the grid characters of the element
+  char replacement;   // '#' a plain brick, '.' nothing
+  std::string links;  // the link word whose lines name it ("" none)
+};
+
+const std::map<std::string, Element>& elements() {
+  static const std::map<std::string, Element> kinds = {
+      {"jelly", {"jelly", "%", '#', ""}},       {"ice", {"ice", "=", '#', ""}},
+      {"sand", {"sand", "S", '#', ""}},         {"rope", {"rope", "R", '#', ""}},
+      {"box", {"box", "B", '.', ""}},           {"wind", {"wind", "W", '#', "wind"}},
+      {"windswitch", {"windswitch", "w", '.', ""}}, {"lift", {"lift", "L|_", '.', "lift"}},
+      {"teleporter", {"teleporter", "TD", '.', "teleporter"}},
+  };
+  return kinds;
+}
+
+// The level's file text with its named element taken away.
+std::string withoutElement(const std::string& text, const Element& e) {
+  std::istringstream in(text);
+  std::string out, line;
+  enum { Header, Grid, Links } part = Header;
+  while (std::getline(in, line)) {
+    if (line == "grid") part = Grid;
+    else if (line == "links") part = Links;
+    else if (part == Grid) {
+      for (char& c : line)
+        if (e.cells.find(c) != std::string::npos) c = e.replacement;
+    } else if (part == Links && !e.links.empty() && line.rfind(e.links + " ", 0) == 0) {
+      continue;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Whether the level can still be finished with every star once its named element is taken
+// away: "needed" when the search finds no way (or the level no longer builds: a teleporter's
+// section is then out of reach), "not needed" when it finds one.
+Json elementNeeded(const std::filesystem::path& level, const std::string& kind, bool turns, int maxRuns) {
+  const auto it = elements().find(kind);
+  if (it == elements().end()) return Json{{"element", kind}, {"measured", false}};
+  std::ifstream in(level);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::filesystem::path edited = scratch().string() + "-" + level.filename().string();
+  std::ofstream(edited) << withoutElement(text.str(), it->second);
+  Json j{{"element", kind}, {"measured", true}};
+  if (!game::loadLevelFile(edited).ok()) {
+    j["needed"] = true;
+    j["builds"] = false;
+  } else {
+    const game::SearchResult r = search(edited, true, turns, maxRuns);
+    j["needed"] = !r.found;
+    j["builds"] = true;
+    j["search"] = exitFigures(r.found, r.text, r);
+  }
+  std::filesystem::remove(edited);
+  return j;
+}
+
+// The named element of each level, from tools/level_elements.txt ("LEVEL KIND", "-" for a level
+// whose idea is no element that can be taken away: turning alone, an obstacle, the boss).
+std::map<std::string, std::string> elementTable(const std::filesystem::path& file) {
+  std::map<std::string, std::string> table;
+  std::ifstream in(file);
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string level, kind;
+    words >> level >> kind;
+    if (kind != "-" && elements().count(kind) == 0)
+      std::cerr << file.string() << ":" << lineNo << ": unknown element \"" << kind << "\"\n";
+    else
+      table[level] = kind;
+  }
+  return table;
 }
 
 // Random play, bounded to a number of steps: with `keys` false only quarter turns at random
@@ -174,7 +267,7 @@ Json heldKey(const std::filesystem::path& level) {
   return Json{{"stars", best}, {"allStarsAndExit", finishes}};
 }
 
-int measure(int n, int searchRuns, int randomRuns) {
+int measure(int n, int searchRuns, int randomRuns, const std::filesystem::path& elementFile) {
   const std::filesystem::path level = game::levelFilePath(n);
   const game::LevelParse parse = game::loadLevelFile(level);
   if (!parse.ok()) {
@@ -187,8 +280,20 @@ int measure(int n, int searchRuns, int randomRuns) {
   row["number"] = n;
   row["rotation"] = parse.level.rotation;
   row["stars"] = static_cast<int>(parse.level.all(game::Cell::Star).size());
-  row["noStars"] = searchFigures(level, false, searchRuns);
-  row["allStars"] = searchFigures(level, true, searchRuns);
+  // One breadth-first search gives both exits: its first portal reached with any stars is the
+  // shortest exit, and it goes on to the shortest with every star.
+  const bool turns = parse.level.rotation;
+  const game::SearchResult all = search(level, true, turns, searchRuns);
+  row["noStars"] = exitFigures(all.exitFound, all.exitText, all);
+  row["allStars"] = exitFigures(all.found, all.text, all);
+  if (turns) {
+    // Walks and jumps alone: far fewer resting states, so this search often plays every line.
+    const game::SearchResult still = search(level, false, false, searchRuns);
+    row["noTurnExit"] = exitFigures(still.found, still.text, still);
+  }
+  const auto table = elementTable(elementFile);
+  const auto named = table.find(levelName(n));
+  row["element"] = elementNeeded(level, named == table.end() ? "-" : named->second, turns, searchRuns);
   row["randomTurns"] = randomFinishRate(level, n, false, randomRuns);
   row["randomPlay"] = randomFinishRate(level, n, true, randomRuns);
   row["timing"] = timingWindows(level);
@@ -199,17 +304,31 @@ int measure(int n, int searchRuns, int randomRuns) {
   return 0;
 }
 
+// Every level's grids (one per map section), read once.
+const std::vector<std::vector<std::vector<std::string>>>& levelGrids() {
+  static const auto grids = [] {
+    std::vector<std::vector<std::vector<std::string>>> all(91);
+    for (int n = 1; n <= 90; ++n) {
+      const game::LevelParse p = game::loadLevelFile(game::levelFilePath(n));
+      for (const game::LevelSection& section : p.level.sections) all[n].push_back(section.grid);
+    }
+    return all;
+  }();
+  return grids;
+}
+
+bool emptyCell(char c) { return c == '.' || c == ' ' || c == '"'; }
+
 // The filled inside cells of a level (inside its outer wall, every cell but the empty ones),
 // first section only, as "column,row:char". Empty cells are left out: two levels are alike by
 // what stands in them, not by the air they both have.
 std::set<std::string> insideCells(int n) {
   std::set<std::string> cells;
-  const game::LevelParse p = game::loadLevelFile(game::levelFilePath(n));
-  if (p.level.sections.empty()) return cells;
-  const auto& grid = p.level.sections.front().grid;
+  if (levelGrids()[n].empty()) return cells;
+  const auto& grid = levelGrids()[n].front();
   for (size_t r = 1; r + 1 < grid.size(); ++r)
     for (size_t c = 1; c + 1 < grid[r].size(); ++c)
-      if (grid[r][c] != '.' && grid[r][c] != ' ') cells.insert(std::to_string(c) + "," + std::to_string(r) + ":" + grid[r][c]);
+      if (!emptyCell(grid[r][c])) cells.insert(std::to_string(c) + "," + std::to_string(r) + ":" + grid[r][c]);
   return cells;
 }
 
@@ -230,6 +349,91 @@ std::vector<std::pair<double, int>> sharedCells() {
   return best;
 }
 
+// A room: a block of 3 rows by 6 columns, anywhere in any section, holding at least three
+// cells that are not brick, air, spikes or grass, one of them more than a start, a star, a
+// portal or a firefly trigger. Plain floors, walls and spike rows are alike in every level;
+// such a block is a piece of design. For each level, the first other level that holds one of
+// its rooms cell for cell (0: none).
+std::vector<int> reusedRooms() {
+  constexpr int kRows = 3, kColumns = 6;
+  std::map<std::string, std::set<int>> rooms;
+  for (int n = 1; n <= 90; ++n)
+    for (const auto& grid : levelGrids()[n])
+      for (size_t r = 0; r + kRows <= grid.size(); ++r)
+        for (size_t c = 0; c + kColumns <= grid[r].size(); ++c) {
+          std::string room;
+          int shown = 0, element = 0;
+          for (int i = 0; i < kRows; ++i) {
+            const std::string row = grid[r + i].substr(c, kColumns);
+            for (char ch : row) {
+              if (ch == '#' || emptyCell(ch) || ch == '^') continue;
+              ++shown;
+              if (std::string("@*OF").find(ch) == std::string::npos) ++element;
+            }
+            room += row + "|";
+          }
+          std::replace(room.begin(), room.end(), ' ', '.');
+          if (shown >= 3 && element >= 1) rooms[room].insert(n);
+        }
+  std::vector<int> other(91, 0);
+  for (const auto& [room, levels] : rooms) {
+    if (levels.size() < 2) continue;
+    for (int n : levels)
+      if (other[n] == 0) other[n] = n == *levels.begin() ? *std::next(levels.begin()) : *levels.begin();
+  }
+  return other;
+}
+
+// Elements drawn over one another: a box track's end post (two cells beside its box) on
+// anything but air, and a star on a box's track, where the box covers it. One text each.
+std::vector<std::string> overlaps(int n) {
+  std::vector<std::string> found;
+  for (const auto& grid : levelGrids()[n])
+    for (size_t r = 0; r < grid.size(); ++r)
+      for (size_t c = 0; c < grid[r].size(); ++c) {
+        if (grid[r][c] != 'B') continue;
+        for (int d = -2; d <= 2; ++d) {
+          const long col = static_cast<long>(c) + d;
+          if (d == 0 || col < 0 || col >= static_cast<long>(grid[r].size())) continue;
+          const char there = grid[r][static_cast<size_t>(col)];
+          const bool post = d == -2 || d == 2;
+          const std::string where = "row " + std::to_string(r + 1) + " column " + std::to_string(col + 1);
+          if (post && !emptyCell(there)) found.push_back("track post on '" + std::string(1, there) + "' at " + where);
+          if (!post && there == '*') found.push_back("star on a box track at " + where);
+        }
+      }
+  return found;
+}
+
+// Moves and turns of the shipped solution.
+std::pair<int, int> shippedMoves(int n) {
+  const Solution s = game::loadSolution(game::solutionFilePath(game::levelFilePath(n)));
+  return s.ok() ? movesAndTurns(s) : std::pair<int, int>{0, 0};
+}
+
+// Adds what is worked out from the level and solution files (cheap, so the check does it
+// again on the files as they are): shared cells, reused rooms, overlaps, the shipped solution.
+void addFileFigures(Json& all) {
+  const auto shared = sharedCells();
+  const auto rooms = reusedRooms();
+  for (Json& r : all) {
+    const int n = r["number"];
+    r["shared"] = shared[n].first;
+    r["sharedWith"] = shared[n].second == 0 ? "" : levelName(shared[n].second);
+    r["roomIn"] = rooms[n] == 0 ? "" : levelName(rooms[n]);
+    r["overlaps"] = overlaps(n);
+    const auto [moves, turns] = shippedMoves(n);
+    r["shipped"] = Json{{"moves", moves}, {"turns", turns}};
+  }
+}
+
+// The shortest solution with every star: the search's when it found one, else the shipped one
+// (the shortest known).
+int shortestMoves(const Json& r) {
+  const Json& a = r["allStars"];
+  return a.value("found", false) ? a["moves"].get<int>() : r["shipped"]["moves"].get<int>();
+}
+
 std::string percent(double v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%.0f%%", v * 100);
@@ -237,8 +441,51 @@ std::string percent(double v) {
 }
 
 std::string exitCell(const Json& j) {
-  if (!j.value("found", false)) return "none in " + std::to_string(j.value("runs", 0)) + " runs";
-  return std::to_string(j["moves"].get<int>()) + " / " + std::to_string(j["turns"].get<int>());
+  if (j.value("found", false)) return std::to_string(j["moves"].get<int>()) + " / " + std::to_string(j["turns"].get<int>());
+  if (j.value("exhausted", false)) return "none";
+  return "&ge; " + std::to_string(j.value("leastMoves", 0)) + " moves";
+}
+
+std::string elementCell(const Json& e) {
+  if (!e.value("measured", false)) return "-";
+  std::string text = e["element"].get<std::string>() + ": ";
+  if (e["needed"].get<bool>()) return text + "needed";
+  return text + "not needed (" + exitCell(e["search"]) + ")";
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// Per world: the median shortest solution with every star and the mean random-finish rates.
+struct WorldFigures {
+  double medianMoves = 0, randomPlay = 0, randomTurns = 0;
+};
+
+std::vector<WorldFigures> worldFigures(const Json& all) {
+  std::vector<WorldFigures> worlds(7);
+  for (int w = 1; w <= 6; ++w) {
+    std::vector<double> moves;
+    double play = 0, turns = 0;
+    int count = 0, turning = 0;
+    for (const Json& r : all) {
+      if ((r["number"].get<int>() - 1) / 15 + 1 != w) continue;
+      moves.push_back(shortestMoves(r));
+      play += r["randomPlay"].get<double>();
+      ++count;
+      if (r["rotation"].get<bool>()) {
+        turns += r["randomTurns"].get<double>();
+        ++turning;
+      }
+    }
+    worlds[w].medianMoves = median(moves);
+    worlds[w].randomPlay = count ? play / count : 0;
+    worlds[w].randomTurns = turning ? turns / turning : 0;
+  }
+  return worlds;
 }
 
 int table(const std::string& mdOut, const std::string& jsonOut, const std::vector<std::string>& rows) {
@@ -257,34 +504,52 @@ int table(const std::string& mdOut, const std::string& jsonOut, const std::vecto
     }
   }
   std::sort(all.begin(), all.end(), [](const Json& a, const Json& b) { return a["number"] < b["number"]; });
-  const auto shared = sharedCells();
+  addFileFigures(all);
   std::ostringstream md;
   md << "# Level report\n\n"
         "Written by `make level-report` (tools/level_report.cpp); the figures come from the headless\n"
         "simulation with fixed seeds and run-bounded searches, so they are the same on every machine.\n"
-        "CI checks the goals on these figures (tests/levels/level_report_check) with the exceptions\n"
+        "CI checks the goals on these figures (the test LevelReportCheck) with the exceptions\n"
         "in tools/level_exceptions.txt.\n\n"
-        "- **No stars / all stars**: the shortest exit the solution search finds, as moves / quarter turns.\n"
-        "- **Random turns / random play**: the share of a few hundred bounded random runs that reach the\n"
-        "  portal, turning only, and with random walks, jumps and turns.\n"
+        "- **No stars / all stars**: the shortest exit the solution search finds, as moves / quarter turns;\n"
+        "  \"&ge; N moves\" when its runs ran out first (every line of fewer moves failed), \"none\" when it\n"
+        "  played every line.\n"
+        "- **Shipped**: the shipped solution, moves / quarter turns.\n"
+        "- **No turn**: the same search with walks and jumps only, for the portal with any stars.\n"
+        "- **Element**: the level's named element (tools/level_elements.txt) taken away: whether the\n"
+        "  search then still finds the portal with every star.\n"
+        "- **Random turns / random play**: the share of bounded random runs that reach the portal,\n"
+        "  turning only, and with random walks, jumps and turns.\n"
         "- **Window**: the fewest frames any step of the shipped solution may be moved (later, or earlier\n"
         "  where the step before it is timed) and still pass; 8 means 8 or more.\n"
         "- **Shared**: the largest share of filled inside cells equal to another level's (same cell, same\n"
-        "  content), and which level.\n"
+        "  content), and which level; **room**: another level holding a block of 3 by 6 cells of this one.\n"
         "- **Held key**: the most stars one held key (walking, or walking and jumping at a beat) takes;\n"
         "  \"exit\" when it also finishes the level with every star.\n\n"
-        "| Level | Turning | Stars | No stars | All stars | Random turns | Random play | Window | Shared | Held key |\n"
-        "|---|---|---|---|---|---|---|---|---|---|\n";
+        "| Level | Turning | Stars | No stars | All stars | Shipped | No turn | Element | Random turns | Random play | Window | Shared | Room | Held key | Overlaps |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (Json& r : all) {
-    const int n = r["number"];
-    r["shared"] = shared[n].first;
-    r["sharedWith"] = shared[n].second == 0 ? "" : levelName(shared[n].second);
-    md << "| " << r["level"].get<std::string>() << " | " << (r["rotation"].get<bool>() ? "yes" : "no") << " | "
-       << r["stars"].get<int>() << " | " << exitCell(r["noStars"]) << " | " << exitCell(r["allStars"]) << " | "
-       << (r["rotation"].get<bool>() ? percent(r["randomTurns"]) : "-") << " | " << percent(r["randomPlay"]) << " | "
-       << r["timing"]["least"].get<int>() << " | " << percent(shared[n].first) << " "
-       << r["sharedWith"].get<std::string>() << " | " << r["heldKey"]["stars"].get<int>()
-       << (r["heldKey"]["allStarsAndExit"].get<bool>() ? " exit" : "") << " |\n";
+    const bool turning = r["rotation"].get<bool>();
+    md << "| " << r["level"].get<std::string>() << " | " << (turning ? "yes" : "no") << " | " << r["stars"].get<int>()
+       << " | " << exitCell(r["noStars"]) << " | " << exitCell(r["allStars"]) << " | " << exitCell(Json{{"found", true},
+       {"moves", r["shipped"]["moves"]}, {"turns", r["shipped"]["turns"]}}) << " | "
+       << (r.contains("noTurnExit") ? exitCell(r["noTurnExit"]) : "-") << " | " << elementCell(r["element"]) << " | "
+       << (turning ? percent(r["randomTurns"]) : "-") << " | " << percent(r["randomPlay"]) << " | "
+       << r["timing"]["least"].get<int>() << " | " << percent(r["shared"]) << " " << r["sharedWith"].get<std::string>()
+       << " | " << (r["roomIn"].get<std::string>().empty() ? "-" : r["roomIn"].get<std::string>()) << " | "
+       << r["heldKey"]["stars"].get<int>() << (r["heldKey"]["allStarsAndExit"].get<bool>() ? " exit" : "") << " | "
+       << r["overlaps"].size() << " |\n";
+  }
+  md << "\n## Per world\n\n"
+        "The median shortest solution with every star (the search's, else the shipped one) and the mean\n"
+        "random-finish rates.\n\n"
+        "| World | Median moves | Random play | Random turns |\n|---|---|---|---|\n";
+  const auto worlds = worldFigures(all);
+  for (int w = 1; w <= 6; ++w) {
+    char line[96];
+    std::snprintf(line, sizeof line, "| %d | %.1f | %s | %s |\n", w, worlds[w].medianMoves, percent(worlds[w].randomPlay).c_str(),
+                  percent(worlds[w].randomTurns).c_str());
+    md << line;
   }
   std::ofstream(mdOut) << md.str();
   std::ofstream(jsonOut) << all.dump(1) << "\n";
@@ -301,18 +566,52 @@ std::vector<std::string> missedGoals(const Json& r) {
   if (none.value("found", false)) {
     if (rotation && none["turns"].get<int>() == 0) missed.push_back("no-turn-exit");
     if (none["moves"].get<int>() < 3) missed.push_back("short-exit");
+  } else if (none.value("leastMoves", 0) < 3 && !none.value("exhausted", false)) {
+    missed.push_back("short-exit");  // the search did not get far enough to show it
   }
+  if (rotation && r.contains("noTurnExit") && r["noTurnExit"].value("found", false)) missed.push_back("no-turn-exit");
   if (n > 5 && r["randomPlay"].get<double>() > 0.20) missed.push_back("random-play");
   if (n > 5 && rotation && r["randomTurns"].get<double>() > 0.20) missed.push_back("random-turns");
   const int least = r["timing"]["least"];
   if (least >= 0 && least < 4) missed.push_back("timing");
   if (r["shared"].get<double>() > 0.60) missed.push_back("shared-cells");
+  if (!r["roomIn"].get<std::string>().empty()) missed.push_back("reused-room");
+  if (!r["overlaps"].empty()) missed.push_back("overlap");
+  if (r["element"].value("measured", false) && !r["element"]["needed"].get<bool>()) missed.push_back("element");
   const int stars = r["stars"];
   if (stars > 0 && r["heldKey"]["stars"].get<int>() * 3 >= stars * 2 && r["heldKey"]["stars"].get<int>() >= 2)
     missed.push_back("held-key");
   if (r["heldKey"]["allStarsAndExit"].get<bool>()) missed.push_back("held-key");
   std::sort(missed.begin(), missed.end());
   missed.erase(std::unique(missed.begin(), missed.end()), missed.end());
+  return missed;
+}
+
+// The goals across levels, each as (who, goal): the difficulty grows over worlds 2 to 6 (the
+// median shortest solution does not fall, the random-finish rate does not rise from one world
+// to the next), and the boss level's shortest solution is the longest of its world and random
+// play finishes it least often.
+std::vector<std::pair<std::string, std::string>> missedOrderGoals(const Json& all) {
+  std::vector<std::pair<std::string, std::string>> missed;
+  const auto worlds = worldFigures(all);
+  for (int w = 3; w <= 6; ++w) {
+    const std::string who = "world-" + std::to_string(w);
+    if (worlds[w].medianMoves < worlds[w - 1].medianMoves) missed.emplace_back(who, "median-moves");
+    if (worlds[w].randomPlay > worlds[w - 1].randomPlay) missed.emplace_back(who, "random-rate");
+  }
+  const Json* boss = nullptr;
+  for (const Json& r : all)
+    if (r["number"] == 90) boss = &r;
+  if (boss) {
+    for (const Json& r : all) {
+      const int n = r["number"];
+      if (n < 76 || n >= 90) continue;
+      if (shortestMoves(r) > shortestMoves(*boss) || r["randomPlay"].get<double>() < (*boss)["randomPlay"].get<double>()) {
+        missed.emplace_back(boss->at("level").get<std::string>(), "boss-hardest");
+        break;
+      }
+    }
+  }
   return missed;
 }
 
@@ -352,17 +651,18 @@ int check(const std::string& dataFile, const std::string& exceptionsFile) {
     }
     exceptions[{level, goal}] = false;
   }
-  const auto shared = sharedCells();
-  for (Json& r : all) {
-    r["shared"] = shared[r["number"].get<int>()].first;  // recomputed: the level files may have changed
-    for (const std::string& goal : missedGoals(r)) {
-      auto it = exceptions.find({r["level"].get<std::string>(), goal});
-      if (it == exceptions.end()) {
-        std::cerr << r["level"].get<std::string>() << ": misses the goal " << goal << " and is not in " << exceptionsFile << "\n";
-        ++failures;
-      } else {
-        it->second = true;
-      }
+  addFileFigures(all);  // recomputed: the level and solution files may have changed
+  std::vector<std::pair<std::string, std::string>> missed;
+  for (const Json& r : all)
+    for (const std::string& goal : missedGoals(r)) missed.emplace_back(r["level"].get<std::string>(), goal);
+  for (const auto& m : missedOrderGoals(all)) missed.push_back(m);
+  for (const auto& [who, goal] : missed) {
+    auto it = exceptions.find({who, goal});
+    if (it == exceptions.end()) {
+      std::cerr << who << ": misses the goal " << goal << " and is not in " << exceptionsFile << "\n";
+      ++failures;
+    } else {
+      it->second = true;
     }
   }
   for (const auto& [key, used] : exceptions)
@@ -386,11 +686,21 @@ int main(int argc, char** argv) {
       std::cerr << "level_report: level " << argv[2] << " is not 1 to 90\n";
       return 2;
     }
-    return measure(n, argc > 3 ? std::atoi(argv[3]) : 3000, argc > 4 ? std::atoi(argv[4]) : 200);
+    const std::filesystem::path elementFile = argc > 5 ? argv[5] : "tools/level_elements.txt";
+    return measure(n, argc > 3 ? std::atoi(argv[3]) : 3000, argc > 4 ? std::atoi(argv[4]) : 200, elementFile);
+  }
+  if (mode == "play" && argc == 4) {
+    // A designer's look at one run: where the character stood after each step of a solution.
+    const game::LevelRunReport r = game::runSolution(argv[2], argv[3], scratch());
+    std::filesystem::remove_all(scratch());
+    std::cout << r.trail << (r.passed() ? "passed" : "failed: " + r.problem) << ", portal " << (r.reachedPortal ? "yes" : "no")
+              << ", stars " << r.stars << "/" << r.starsInLevel << ", deaths " << r.deaths << ", frames " << r.frames << "\n";
+    return r.passed() ? 0 : 1;
   }
   if (mode == "table" && argc >= 4) return table(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   if (mode == "check" && argc == 4) return check(argv[2], argv[3]);
-  std::cerr << "usage: level_report measure N [SEARCH_RUNS] [RANDOM_RUNS]\n"
+  std::cerr << "usage: level_report measure N [SEARCH_RUNS] [RANDOM_RUNS] [ELEMENTS.txt]\n"
+               "       level_report play LEVEL.lvl SOLUTION\n"
                "       level_report table OUT.md OUT.json ROW.json...\n"
                "       level_report check DATA.json EXCEPTIONS.txt\n";
   return 2;

@@ -20,7 +20,7 @@ using Move = SolutionStep;
 // The moves tried from a resting state: walk to each column centre of the view (on half units
 // while the level stands upright or upside down, on whole units while it lies on a side, where
 // the grid snap puts the character), jump in place or to either side, and tilt either way.
-std::vector<Move> movesFrom(float x, int gravity) {
+std::vector<Move> movesFrom(float x, int gravity, bool turns) {
   std::vector<Move> moves;
   const float offset = gravity == 0 || gravity == 2 ? 0.0f : 0.5f;
   for (int i = -8; i <= 7; ++i) {
@@ -42,6 +42,7 @@ std::vector<Move> movesFrom(float x, int gravity) {
     moves.push_back(m);
   }
   for (int side : {1, -1}) {
+    if (!turns) break;
     Move m;
     m.kind = SolutionStep::Kind::Tilt;
     m.side = side;
@@ -84,6 +85,7 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
   queue.push_back({});
   float startX = 0;
   bool first = true;
+  bool unloadable = false;
   // The runs log what goes wrong in them (deaths, stuck steps); only the outcome matters here.
   engine::Log::Sink quiet = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
   while (!queue.empty() && elapsed() < options.budgetSeconds &&
@@ -95,8 +97,18 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
     if (!first) {
       const LevelRunReport r = runSolutionSteps(level, withSettles(prefix), scratchDir);
       ++result.runs;
-      if (!r.loaded) break;
-      const bool done = options.allStars ? r.passed() : r.loaded && r.reachedPortal && r.problem.empty();
+      if (!r.loaded) {
+        unloadable = true;
+        break;
+      }
+      // The portal reached alive is an exit, whatever the stars: a run that reaches it short
+      // of stars has that for its problem, so the problem is not asked here.
+      const bool exit = r.reachedPortal && r.deaths == 0;
+      if (exit && !result.exitFound) {
+        result.exitFound = true;
+        result.exitText = solutionText(prefix);
+      }
+      const bool done = options.allStars ? r.passed() : exit;
       if (done) {
         result.found = true;
         result.text = solutionText(prefix);
@@ -111,18 +123,28 @@ SearchResult searchSolution(const std::filesystem::path& level, const SearchOpti
       gravity = r.endGravity;
     } else {
       const LevelRunReport r = runSolutionSteps(level, withSettles({}), scratchDir);
-      if (!r.loaded) break;
+      if (!r.loaded) {
+        unloadable = true;
+        break;
+      }
       startX = x = r.endScreenX;
       first = false;
+      seen.insert(std::make_tuple(static_cast<int>(std::lround(r.endX * 4)), static_cast<int>(std::lround(r.endY * 4)),
+                                  r.endGravity, r.starMask, r.elementState));
     }
     if (static_cast<int>(prefix.size()) >= options.maxMoves) continue;
-    for (const Move& m : movesFrom(x, gravity)) {
+    for (const Move& m : movesFrom(x, gravity, options.turns)) {
       std::vector<Move> next = prefix;
       next.push_back(m);
       queue.push_back(std::move(next));
     }
   }
   engine::Log::setSink(quiet);
+  if (!result.found && !unloadable) {
+    // Breadth first: every line shorter than the first one still waiting has been played.
+    result.exhausted = queue.empty();
+    result.leastMoves = queue.empty() ? options.maxMoves + 1 : static_cast<int>(queue.front().size());
+  }
   result.states = static_cast<int>(seen.size());
   result.seconds = elapsed();
   return result;

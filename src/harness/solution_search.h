@@ -15,11 +15,20 @@ struct SearchOptions {
   int maxRuns = 0;            // the most simulations played (0: no limit); a bound that gives
                               // the same result on every machine, unlike the time budget
   bool allStars = true;       // false: the portal reached with any number of stars counts
+  bool turns = true;          // false: only walks and jumps are tried (no tilt)
 };
 
 struct SearchResult {
   bool found = false;
   std::string text;  // the solution file's text when found
+  // The first line that reached the portal with any number of stars (breadth first, so the
+  // shortest such exit); with `allStars` false it is `text` itself.
+  bool exitFound = false;
+  std::string exitText;
+  // When nothing was found: every line of fewer moves than this was played (and failed), so a
+  // solution needs at least this many moves. `exhausted`: every line up to `maxMoves` was played.
+  int leastMoves = 0;
+  bool exhausted = false;
   int runs = 0;      // simulations played
   int states = 0;    // distinct resting states reached
   double seconds = 0;

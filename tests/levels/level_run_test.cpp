@@ -256,6 +256,47 @@ TEST_F(LevelRunTest, TheSearchSaysWhenItFindsNothingInItsBudget) {
   const game::SearchResult r = game::searchSolution(kData / "search_turn.lvl", options, scratch());
   EXPECT_FALSE(r.found);
   EXPECT_GT(r.runs, 0);
+  // Every one-move line was played: a solution needs two moves or more.
+  EXPECT_TRUE(r.exhausted);
+  EXPECT_EQ(r.leastMoves, 2);
+
+  // Bounded by runs before the first line of two moves: only one-move lines are ruled out.
+  options.maxMoves = 24;
+  options.maxRuns = 3;
+  const game::SearchResult bounded = game::searchSolution(kData / "search_turn.lvl", options, scratch());
+  EXPECT_FALSE(bounded.found);
+  EXPECT_FALSE(bounded.exhausted);
+  EXPECT_EQ(bounded.leastMoves, 1);
+}
+
+TEST_F(LevelRunTest, TheSearchWithoutTurnsFindsNoWayUpTheWall) {
+  // The portal is reached only by a turn; walks and jumps alone reach few resting states, so
+  // the search plays all of them and says there is no way.
+  game::SearchOptions options;
+  options.turns = false;
+  options.allStars = false;
+  const game::SearchResult still = game::searchSolution(kData / "search_turn.lvl", options, scratch());
+  EXPECT_FALSE(still.found);
+  EXPECT_FALSE(still.exitFound);
+  EXPECT_TRUE(still.exhausted) << still.runs << " runs";
+
+  // A portal reached short of stars is an exit when the stars do not count; it is the first
+  // portal the search reaches, and with every star asked for the search goes on past it.
+  const game::SearchResult aside = game::searchSolution(kData / "search_star_aside.lvl", options, scratch());
+  ASSERT_TRUE(aside.found) << aside.runs << " runs";
+  EXPECT_EQ(game::parseSolution(aside.text, "found").steps.size(), 3u) << aside.text;  // walk, settle, wait
+  options.allStars = true;
+  const game::SearchResult stillAll = game::searchSolution(kData / "search_star_aside.lvl", options, scratch());
+  EXPECT_FALSE(stillAll.found);
+  EXPECT_TRUE(stillAll.exitFound);
+  options.allStars = false;
+
+  // With turns, the first portal reached counts as the exit whatever the stars.
+  options.turns = true;
+  const game::SearchResult turning = game::searchSolution(kData / "search_turn.lvl", options, scratch());
+  ASSERT_TRUE(turning.found);
+  EXPECT_TRUE(turning.exitFound);
+  EXPECT_EQ(turning.exitText, turning.text);
 }
 
 }  // namespace
