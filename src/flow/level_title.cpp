@@ -16,10 +16,12 @@ namespace game {
 
 namespace {
 
+// Canvas units that the banner takes across at least: a level title and its number on one line.
+constexpr float kBannerMinWidth = 420.0f;
+
 // Whether two anchor rectangles of a full-screen canvas overlap.
-bool overlaps(const engine::RectTransform& a, const engine::RectTransform& b) {
-  return a.anchorMin.x < b.anchorMax.x && b.anchorMin.x < a.anchorMax.x && a.anchorMin.y < b.anchorMax.y &&
-         b.anchorMin.y < a.anchorMax.y;
+bool overlaps(engine::Vec2 aMin, engine::Vec2 aMax, engine::Vec2 bMin, engine::Vec2 bMax) {
+  return aMin.x < bMax.x && bMin.x < aMax.x && aMin.y < bMax.y && bMin.y < aMax.y;
 }
 
 }  // namespace
@@ -64,8 +66,16 @@ bool LevelTitle::coversAHint() const {
   const auto* own = getComponent<engine::RectTransform>();
   const engine::Object* hints = engine::world().find("TutorHints");
   if (!own || !hints) return false;
+  // Where the hints stand on this screen (as HintBandFit places them), else where they are now.
+  engine::Vec2 min, max;
+  if (const LevelInfo* info = LevelInfo::current(); info && info->hasHintBand()) {
+    info->hintBandOnScreen(min, max);
+    return !hints->children().empty() && overlaps(own->anchorMin, own->anchorMax, min, max);
+  }
   for (const engine::Object* hint : hints->children())
-    if (const auto* rect = hint->getComponent<engine::RectTransform>(); rect && overlaps(*own, *rect)) return true;
+    if (const auto* rect = hint->getComponent<engine::RectTransform>();
+        rect && overlaps(own->anchorMin, own->anchorMax, rect->anchorMin, rect->anchorMax))
+      return true;
   return false;
 }
 
@@ -73,16 +83,20 @@ void LevelTitle::placeBanner() {
   auto* rect = getComponent<engine::RectTransform>();
   const LevelInfo* info = LevelInfo::current();
   if (!rect || !info || !info->hasHintBand()) return;
-  // The free band that the level's hints would take, as the level builder found it: above the
-  // play area it is the band's own top strip; left of it, the top of that band, below the pause
-  // button's height.
-  const HintBand band{info->hintBandMin, info->hintBandMax};
+  // The free band that the level's hints would take on this screen: above the play area it is
+  // the band's own top strip; left of it, the top of that band, below the pause button's height.
+  HintBand band;
+  info->hintBandOnScreen(band.min, band.max);
   if (band.max.y >= 1.0f && band.min.x > 0.0f) {
     rect->anchorMin = {band.min.x, std::max(band.min.y, rect->anchorMin.y)};
     rect->anchorMax = band.max;
   } else {
+    // A band beside the level may be too narrow for a title on one line: the banner is then
+    // as wide as a title needs, over the corner of the level for the moment it shows.
+    const engine::Canvas* canvas = object().getComponentInParent<engine::Canvas>();
+    const float width = canvas ? canvas->size().x : 0.0f;
     rect->anchorMin.x = band.min.x;
-    rect->anchorMax.x = band.max.x;
+    rect->anchorMax.x = width > 0 ? std::max(band.max.x, band.min.x + kBannerMinWidth / width) : band.max.x;
   }
 }
 

@@ -46,7 +46,7 @@ std::string mapPath(const Placed* p) { return LevelFile::sectionName(p->section)
 
 }  // namespace
 
-HintBand hintBand(const LevelFile& lv) {
+engine::Vec2 playReach(const LevelFile& lv) {
   // How far the play area reaches from the root of its section, in any section.
   float reachX = 0, reachY = 0;
   for (const LevelSection& section : lv.sections)
@@ -59,15 +59,29 @@ HintBand hintBand(const LevelFile& lv) {
         }
   // A level that turns shows its play area lying on either side too.
   if (lv.rotation) reachX = reachY = std::max(reachX, reachY);
-  const float top = kViewHalfHeight - reachY;   // free units above the play area
-  const float side = kViewHalfWidth - reachX;   // free units left of it
-  const float viewW = 2 * kViewHalfWidth, viewH = 2 * kViewHalfHeight;
+  return {reachX, reachY};
+}
+
+HintBand hintBand(engine::Vec2 reach, engine::Vec2 viewHalf) {
+  const float top = viewHalf.y - reach.y;   // free units above the play area
+  const float side = viewHalf.x - reach.x;  // free units left of it
+  const float viewW = 2 * viewHalf.x, viewH = 2 * viewHalf.y;
   // The band above the level while it is tall enough for two lines of text, else the band on
   // the left, whichever is larger when neither is comfortable. The pause button holds the top
   // right corner and the tilt indicator the bottom right one.
   if (top >= kHintMinTop || (side < kHintMinSide && top * viewW >= side * viewH))
-    return {{0.1f, (kViewHalfHeight + reachY) / viewH}, {0.85f, 1.0f}};
+    return {{0.1f, (viewHalf.y + reach.y) / viewH}, {0.85f, 1.0f}};
   return {{0.0f, 0.1f}, {side / viewW, 0.9f}};
+}
+
+HintBand hintBand(const LevelFile& lv) { return hintBand(playReach(lv), {kViewHalfWidth, kViewHalfHeight}); }
+
+engine::Vec2 viewHalfOn(engine::Vec2 screen) {
+  // The camera shows at least the 16 x 9 view: a wider screen shows more across, a taller one
+  // more rows.
+  const float aspect = screen.y > 0 ? screen.x / screen.y : kViewHalfWidth / kViewHalfHeight;
+  if (aspect >= kViewHalfWidth / kViewHalfHeight) return {kViewHalfHeight * aspect, kViewHalfHeight};
+  return {kViewHalfWidth, kViewHalfWidth / aspect};
 }
 
 std::vector<BrickRun> brickRuns(const LevelFile& level, int section) {
@@ -297,7 +311,8 @@ Json levelRoot(const LevelFile& lv, const Gathered& g, const HintBand& band, Jso
                                                               {"ambience", lv.ambience},
                                                               {"artScene", lv.artScene},
                                                               {"hintBandMin", {band.min.x, band.min.y}},
-                                                              {"hintBandMax", {band.max.x, band.max.y}}})})},
+                                                              {"hintBandMax", {band.max.x, band.max.y}},
+                                                              {"playReach", {playReach(lv).x, playReach(lv).y}}})})},
           {"children", std::move(children)}};
 }
 
@@ -343,7 +358,11 @@ void addTutorial(const LevelFile& lv, const HintBand& band, Json& objects) {
     tutors.push_back(tutor);
   }
   objects.push_back({{"name", "TutorHints"},
-                     {"components", Json::array({component("RectTransform"), component("Canvas", {{"sortingOrder", 4}})})},
+                     // Scaled like the level's other screen layers, so a hint reads at the same size on a
+                     // wide screen as on a tall one, and kept in the free band of the screen's shape.
+                     {"components", Json::array({component("RectTransform"),
+                                                 component("Canvas", {{"sortingOrder", 4}, {"screenMatchMode", "Expand"}}),
+                                                 component("HintBandFit")})},
                      {"children", hints}});
   objects.push_back({{"prefab", "tutorial"}, {"components", Json::array({component("TutorLevel", {{"tutors", tutors}})})}});
 }

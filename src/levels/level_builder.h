@@ -36,6 +36,14 @@ constexpr float kHintMinSide = 2.0f;
 /// Canvas units that a hint's text keeps clear of its band's edges, in all.
 constexpr float kHintInset = 48.0f;
 HintBand hintBand(const LevelFile& level);
+/// How far the play area reaches from the view's centre, across and up (view units), in every
+/// orientation the level can take.
+engine::Vec2 playReach(const LevelFile& level);
+/// The band for a play area of `reach` on a view of half-size `viewHalf` (view units): the
+/// 16 x 9 view for the band a level is built with, the screen's own view while it is played.
+HintBand hintBand(engine::Vec2 reach, engine::Vec2 viewHalf);
+/// The half-size of the view the camera shows on a screen of `screen` pixels (view units).
+engine::Vec2 viewHalfOn(engine::Vec2 screen);
 
 /// Builds a parsed level into the world now, in the current creation scene; false (logged) when
 /// the level has problems.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/input/input.h"
+#include "levels/level_builder.h"
 #include "levels/scene_layout.h"
 #include "menus/sound_manager.h"
 
@@ -13,6 +15,7 @@ void LevelInfo::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "artScene", artScene);
   engine::field(v, "hintBandMin", hintBandMin);
   engine::field(v, "hintBandMax", hintBandMax);
+  engine::field(v, "playReach", playReach);
 }
 
 LevelInfo* LevelInfo::current() {
@@ -37,6 +40,20 @@ void LevelInfo::start() {
   if (others.empty()) return;
   for (int index : others) w.unloadScene(index);
   if (!own) w.loadScene(artScene, true);
+}
+
+}  // namespace game
+
+namespace game {
+
+void LevelInfo::hintBandOnScreen(engine::Vec2& min, engine::Vec2& max) const {
+  min = hintBandMin;
+  max = hintBandMax;
+  if (!hasHintBand() || playReach.x <= 0 || playReach.y <= 0) return;
+  const HintBand band = hintBand(playReach, viewHalfOn({static_cast<float>(engine::Screen::width()),
+                                                        static_cast<float>(engine::Screen::height())}));
+  min = band.min;
+  max = band.max;
 }
 
 }  // namespace game

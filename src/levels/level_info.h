@@ -18,10 +18,16 @@ public:
   // The hint band's anchors on the 16 x 9 view (0 to 1, from the bottom left); both zero when
   // the level was not made by the level builder.
   engine::Vec2 hintBandMin{0.0f}, hintBandMax{0.0f};
+  // How far the play area reaches from the view's centre (view units); zero when unknown.
+  engine::Vec2 playReach{0.0f};
 
   void visitFields(engine::FieldVisitor& v) override;
 
   bool hasHintBand() const { return hintBandMax.x > hintBandMin.x && hintBandMax.y > hintBandMin.y; }
+  /// The hint band's anchors on the screen as it is now: worked out again for its shape (the
+  /// free band of a tall screen is above the play area, of a wide one beside it); the band of
+  /// the 16 x 9 view where the play area's reach is unknown.
+  void hintBandOnScreen(engine::Vec2& min, engine::Vec2& max) const;
 
   /// The level's info, from the level root (the object tagged "Map"); null when it has none.
   static LevelInfo* current();

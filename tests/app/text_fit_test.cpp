@@ -34,6 +34,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "flow/level_title.h"
+#include "levels/level_builder.h"
+#include "levels/level_file.h"
+#include "levels/scene_layout.h"
 #include "menus/key_bindings.h"
 #include "menus/local.h"
 #include "menus/localization.h"
@@ -315,4 +318,47 @@ TEST_F(TextFitTest, EveryTextBreaksItsLinesByTheRulesOfItsScript) {
     }
   }
   EXPECT_GT(broken, 1000) << "the texts were wrapped";
+}
+
+// The tutorial's hints fit the box inside their band's margin, in every language, on a tall, a
+// 4:3, a 16:9 and a very wide screen: the band of that screen's shape, the text set at the size
+// the screen gives it.
+TEST_F(TextFitTest, TutorialHintsStayInsideTheirMarginOnEveryScreenShape) {
+  app::TextRenderer renderer(nullptr);
+  if (!renderer.catalog().primary() || !renderer.catalog().cjk(app::CjkForm::Japanese))
+    GTEST_SKIP() << "the fonts of scripts/install-deps are not installed";
+  constexpr float kHintFontSize = 28.0f;  // as the level builder sets it
+  int hints = 0;
+  for (int level = 1; level <= 90; ++level) {
+    const game::LevelParse parsed = game::loadLevelFile(fs::path(QT_CONTENT_DIR) / game::layout::levelFileName(level));
+    ASSERT_TRUE(parsed.ok()) << level;
+    if (parsed.level.steps.empty()) continue;
+    const Vec2 reach = game::playReach(parsed.level);
+    for (const Vec2 screen : {Vec2(720, 1280), Vec2(960, 720), Vec2(1280, 720), Vec2(2520, 1080)}) {
+      // The level's screen layers scale by the smaller ratio to the 1280 x 720 reference.
+      const float scale = std::min(screen.x / 1280.0f, screen.y / 720.0f);
+      const Vec2 canvas = screen / scale;
+      const game::HintBand band = game::hintBand(reach, game::viewHalfOn(screen));
+      const Vec2 box = (band.max - band.min) * canvas - Vec2(game::kHintInset);
+      const int wrap = static_cast<int>(std::floor(box.x * scale + 0.5f));
+      const int size = static_cast<int>(std::lround(kHintFontSize * scale));
+      for (int language = 1; language <= 12; ++language) {
+        const auto local = static_cast<game::Local>(language);
+        renderer.setLanguageForm(app::cjkFormOfLanguage(game::localName(local)));
+        game::ReadLocalFile::_nowLocalType = local;
+        for (const game::StepLink& step : parsed.level.steps) {
+          const std::string text = game::KeyBindings::withKeyNames(game::ReadLocalFile::GetLocalText(step.hint).text.value_or(""));
+          const app::TextRenderer::Block* block = renderer.render(text, "", size, wrap, Text::Alignment::MiddleCenter);
+          ASSERT_NE(block, nullptr) << step.hint;
+          ++hints;
+          EXPECT_TRUE(block->width <= wrap && block->height <= box.y * scale)
+              << "level " << level << " at " << screen.x << " x " << screen.y << ", " << game::localName(local) << ": \""
+              << text << "\" is " << block->width << " x " << block->height << " px in a box of " << wrap << " x "
+              << box.y * scale;
+        }
+        renderer.endFrame();
+      }
+    }
+  }
+  EXPECT_GT(hints, 100) << "the tutorial's hints were measured";
 }

@@ -10,6 +10,7 @@
 
 #include "../support/fresh_game.h"
 #include "app/runner.h"
+#include "app/text.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
@@ -20,6 +21,7 @@
 #include "levels/level_builder.h"
 #include "levels/level_file.h"
 #include "levels/level_run.h"
+#include "menus/local.h"
 #include "menus/read_local_file.h"
 
 namespace {
@@ -30,10 +32,16 @@ using namespace engine;
 class LevelTitleTest : public qt_test::FreshSessionTest {
 protected:
   // A headless run of level `level` (1 to 90), or of `levelFile` in its place, in English.
-  void start(int level, const fs::path& levelFile = {}) {
+  // On a screen of `width` x `height` pixels, when given.
+  void start(int level, const fs::path& levelFile = {}, int width = 0, int height = 0) {
     app::RunOptions o;
     o.level = level;
     o.levelFile = levelFile.string();
+    if (width > 0) {
+      const fs::path script = dir / "screen.txt";
+      std::ofstream(script) << "screen " << width << " " << height << "\n";
+      o.input = script.string();
+    }
     startSession(o);
     game::ReadLocalFile::_nowLocalType = game::Local::English;
   }
@@ -114,6 +122,46 @@ TEST_F(LevelTitleTest, TheBannerFollowsTheLevelFileBeingPlayed) {
   EXPECT_FLOAT_EQ(rect->anchorMin.x, band.min.x);
   EXPECT_FLOAT_EQ(rect->anchorMax.x, band.max.x);
   EXPECT_FLOAT_EQ(rect->anchorMax.y, band.max.y);
+}
+
+// On a tall, a 4:3, a 16:9 and a very wide screen the banner takes the free room of that screen,
+// wide enough for its line in every language and clear of the pause button, and the tutorial's
+// hints stand in the free band of that screen (above the level on the tall one).
+TEST_F(LevelTitleTest, TheBannerAndTheHintsTakeTheFreeRoomOfTheScreensShape) {
+  app::TextRenderer text(nullptr);
+  if (!text.catalog().primary() || !text.catalog().cjk(app::CjkForm::Japanese)) GTEST_SKIP() << "no fonts installed";
+  const struct {
+    int width, height;
+    bool hintsAbove;  // level 1's hints above the level, else beside it
+  } screens[] = {{720, 1280, true}, {960, 720, true}, {1280, 720, false}, {2520, 1080, false}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+    // 4-7 fills the 16 x 9 view but for two columns each side.
+    ASSERT_NO_FATAL_FAILURE(start(52, {}, screen.width, screen.height));
+    steps(2);
+    const RectTransform* banner = bannerRect();
+    ASSERT_NE(banner, nullptr);
+    const Text* label = session->world().find("GameUI/LevelTitle")->getComponent<Text>();
+    const Rect box = const_cast<RectTransform*>(banner)->rect();
+    for (int language = 1; language <= 12; ++language) {
+      game::ReadLocalFile::_nowLocalType = static_cast<game::Local>(language);
+      text.setLanguageForm(app::cjkFormOfLanguage(game::localName(static_cast<game::Local>(language))));
+      const std::string line = game::LevelTitle::line();
+      const app::TextRenderer::Block* block = text.render(line, "", label->fontSize, 0, label->alignment);
+      ASSERT_NE(block, nullptr);
+      EXPECT_LE(block->width, box.width()) << "\"" << line << "\" on one line";
+    }
+    game::ReadLocalFile::_nowLocalType = game::Local::English;
+    const auto own = const_cast<RectTransform*>(banner)->screenCorners();
+    const auto pause = session->world().find("LevelUI/PauseButton")->getComponent<RectTransform>()->screenCorners();
+    EXPECT_LE(own[2].x, pause[0].x) << "the banner keeps left of the pause button";
+
+    ASSERT_NO_FATAL_FAILURE(start(1, {}, screen.width, screen.height));
+    steps(2);
+    const RectTransform* hint = session->world().find("TutorHints")->findChild("Hint1")->getComponent<RectTransform>();
+    EXPECT_EQ(hint->anchorMax.y >= 1.0f && hint->anchorMin.x > 0.0f, screen.hintsAbove)
+        << "hint anchors " << hint->anchorMin.x << "," << hint->anchorMin.y << " to " << hint->anchorMax.x << "," << hint->anchorMax.y;
+  }
 }
 
 }  // namespace

@@ -160,6 +160,16 @@ protected:
     ASSERT_TRUE(world->loadSceneNow(1));
     steps(1);
   }
+  // A level with its in-level panels: a plain scene in the first level's slot (the level format
+  // is not what is tested here) and the shared scene over it.
+  void openLevel() {
+    BuildList levels;
+    for (int i = 0; i < build.count(); ++i) levels.add(i == 3 ? "scenes/spare.json" : build.scene(i));
+    SceneFiles::install(levels);
+    ASSERT_TRUE(world->loadSceneNow(3));
+    ASSERT_TRUE(world->loadSceneNow(world->sceneCount() - 1, true));
+    steps(2);
+  }
   // By path from a root, inactive objects included.
   Object& find(const std::string& path) {
     const size_t slash = path.find('/');
@@ -951,13 +961,7 @@ TEST_F(MenusTest, LosingTheWindowFocusPausesALevelButNotTheMenu) {
   steps(2);
   EXPECT_EQ(world->findObjectOfType<game::UIManager>(), nullptr);
 
-  // A level slot that holds a plain scene (the level format is not what is tested here).
-  BuildList levels;
-  for (int i = 0; i < build.count(); ++i) levels.add(i == 3 ? "scenes/spare.json" : build.scene(i));
-  SceneFiles::install(levels);
-  ASSERT_TRUE(world->loadSceneNow(3));
-  ASSERT_TRUE(world->loadSceneNow(world->sceneCount() - 1, true));
-  steps(2);
+  ASSERT_NO_FATAL_FAILURE(openLevel());
   auto* ui = world->findObjectOfType<game::UIManager>();
   ASSERT_NE(ui, nullptr) << "the shared scene brings the in-level menus";
   EXPECT_FALSE(game::UIManager::UIShown);
@@ -1136,13 +1140,7 @@ TEST_F(MenusTest, OnEveryScreenTheFocusReachesEveryControlAndEachMoveGoesThePres
 
 TEST_F(MenusTest, InALevelThePausedFailedAndSucceededPanelsAndTheNoticePlateWalkTheSameWay) {
   openMenu(1);
-  // A level slot that holds a plain scene, and the shared scene with the in-level panels.
-  BuildList levels;
-  for (int i = 0; i < build.count(); ++i) levels.add(i == 3 ? "scenes/spare.json" : build.scene(i));
-  SceneFiles::install(levels);
-  ASSERT_TRUE(world->loadSceneNow(3));
-  ASSERT_TRUE(world->loadSceneNow(world->sceneCount() - 1, true));
-  steps(2);
+  ASSERT_NO_FATAL_FAILURE(openLevel());
   Object* ui = world->find("LevelUI");
   ASSERT_NE(ui, nullptr);
   // The pause menu upright and turned with the device, the fail and success panels.
