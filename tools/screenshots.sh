@@ -2,7 +2,8 @@
 # Writes screenshots into docs/screenshots, drawn offscreen (no display needed): the main menu in
 # every language, the logo, the agreement, the world and level selections, the language, options
 # and credits panels, the intro, a level of each world, the pause, fail and success menus and the
-# rotate-device prompt.
+# rotate-device prompt; and a level's banner, hint and pause menu on a tall, a 4:3 and a very
+# wide screen.
 # Each run starts from a fresh data folder, so no save or setting of the player's own is read or
 # changed.
 #   tools/screenshots.sh [path/to/quarterturn]    (default: build/quarterturn)
@@ -23,14 +24,15 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-# shot NAME LANGUAGE ARGS...: one picture from a fresh data folder holding only the language.
+# shot NAME LANGUAGE ARGS...: one picture from a fresh data folder holding only the language
+# (SHOT_SIZE=WxH: at that size instead).
 shot() {
   local name="$1" language="$2"
   shift 2
   local data="$work/$name"
   mkdir -p "$data"
   printf '{"LanguageID": "%s"}\n' "$language" >"$data/settings.json"
-  "$game" --content "$root/content" --data-dir "$data" --size "$size" --screenshot "$out/$name.png" "$@"
+  "$game" --content "$root/content" --data-dir "$data" --size "${SHOT_SIZE:-$size}" --screenshot "$out/$name.png" "$@"
   echo "wrote docs/screenshots/$name.png"
 }
 
@@ -77,6 +79,14 @@ printf '%s\n' "@20 hold right 200" "@50 key space" "@60 key space" "@300 accel 1
 shot rotate-prompt English --level 5 --input "$work/rotate.txt" --frames 420
 printf '%s\n' "@10 hold right 30" "@60 hold left 150" "@240 tilt left" "@330 hold left 200" "wait 200" >"$work/success.txt"
 shot success English --level 2 --input "$work/success.txt" --frames 800
+
+# Other screen shapes (tall, 4:3, very wide): the level banner of 4-7 a moment after it starts,
+# the tutorial's first hint and the pause menu.
+for shape in portrait:720x1280 4x3:960x720 21x9:2520x1080; do
+  SHOT_SIZE="${shape#*:}" shot "shape-${shape%%:*}-banner" English --level 52 --frames 60
+  SHOT_SIZE="${shape#*:}" shot "shape-${shape%%:*}-hint" English --level 1 --frames 90
+  SHOT_SIZE="${shape#*:}" shot "shape-${shape%%:*}-pause" English --level 1 --input "$work/pause.txt" --frames 200
+done
 
 # The level selection after some play, from one data folder kept across runs: level 2 won with
 # every star and a death in level 5.
