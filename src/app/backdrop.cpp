@@ -225,4 +225,57 @@ void turnPixels(const uint32_t* src, int srcPitch, const PixelTurn& from, uint32
   inBands(h, threads, [&](int y0, int y1) { turnRows(src, f.origin, f.x, f.y, dst, t.origin, t.x, t.y, w, y0, y1); });
 }
 
+BackdropEdges backdropEdges(const uint32_t* pixels, int pitch, const PixelTurn& at, int w, int h) {
+  BackdropEdges edges;
+  if (w <= 0 || h <= 0) return edges;
+  // A few rows deep, so that a line of odd pixels at the very edge does not set the colour.
+  const int rows = std::clamp(h / 64, 1, 4), columns = std::clamp(w / 64, 1, 4);
+  auto pixel = [&](int x, int y) {
+    return pixels[static_cast<size_t>(at.oy + x * at.ry + y * at.dy) * pitch + static_cast<size_t>(at.ox + x * at.rx + y * at.dx)];
+  };
+  // The mean of the pixels (x, y) with x in [x0, x1) and y in [y0, y1).
+  auto mean = [&](int x0, int x1, int y0, int y1) {
+    uint64_t r = 0, g = 0, b = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t c = pixel(x, y);
+        r += (c >> 16) & 0xFF;
+        g += (c >> 8) & 0xFF;
+        b += c & 0xFF;
+      }
+    const uint64_t n = static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+    auto avg = [n](uint64_t v) { return static_cast<uint32_t>((v + n / 2) / n); };
+    return (avg(r) << 24) | (avg(g) << 16) | (avg(b) << 8);
+  };
+  edges.top = mean(0, w, 0, rows);
+  edges.bottom = mean(0, w, h - rows, h);
+  edges.left = mean(0, columns, 0, h);
+  edges.right = mean(w - columns, w, 0, h);
+  return edges;
+}
+
+std::vector<BackdropBand> backdropBands(const BackdropPlan& plan, const BackdropEdges& edges, int screenW, int screenH) {
+  // The picture's edge that faces a screen direction: its top faces where its -y runs, and so on.
+  auto facing = [&](Vec2 dir) {
+    if (dir == -plan.down) return edges.top;
+    if (dir == plan.down) return edges.bottom;
+    if (dir == -plan.right) return edges.left;
+    return edges.right;
+  };
+  std::vector<BackdropBand> bands;
+  auto add = [&](int x0, int y0, int x1, int y1, Vec2 dir) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, screenW);
+    y1 = std::min(y1, screenH);
+    if (x1 > x0 && y1 > y0) bands.push_back({x0, y0, x1 - x0, y1 - y0, facing(dir)});
+  };
+  const int top = plan.y, bottom = plan.y + plan.h;
+  add(0, 0, screenW, top, Vec2(0, -1));
+  add(0, bottom, screenW, screenH, Vec2(0, 1));
+  add(0, top, plan.x, bottom, Vec2(-1, 0));
+  add(plan.x + plan.w, top, screenW, bottom, Vec2(1, 0));
+  return bands;
+}
+
 }  // namespace app

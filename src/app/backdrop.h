@@ -81,6 +81,30 @@ struct PixelTurn {
   PixelTurn(int w, int h, engine::Vec2 right, engine::Vec2 down);
 };
 
+/// The colours that carry the picture on past its edges where it does not reach the screen's
+/// (a tall or a nearly square screen): the mean colour of its outermost rows (top, bottom) and
+/// columns (left, right), RGB in the upper 24 bits as `BackdropLayout::clear`.
+struct BackdropEdges {
+  uint32_t top = 0, bottom = 0, left = 0, right = 0;
+  bool operator==(const BackdropEdges&) const = default;
+};
+
+/// The edge colours of a `w` × `h` picture held in `pixels` (ARGB, `pitch` in pixels) as `at`
+/// says.
+BackdropEdges backdropEdges(const uint32_t* pixels, int pitch, const PixelTurn& at, int w, int h);
+
+/// A rectangle of the screen that the picture leaves bare, and the colour it is filled with.
+struct BackdropBand {
+  int x = 0, y = 0, w = 0, h = 0;
+  uint32_t rgb = 0;
+  bool operator==(const BackdropBand&) const = default;
+};
+
+/// The bands of a `screenW` × `screenH` screen around the planned picture, each in the colour of
+/// the picture's edge that faces it (whichever way the picture is turned): above and below the
+/// picture across the whole screen, left and right of it between those.
+std::vector<BackdropBand> backdropBands(const BackdropPlan& plan, const BackdropEdges& edges, int screenW, int screenH);
+
 /// Copies a `w` × `h` picture held as `from` in `src` into `dst` as `to` (32-bit pixels, pitches
 /// in pixels), split over up to `threads` threads.
 void turnPixels(const uint32_t* src, int srcPitch, const PixelTurn& from, uint32_t* dst, int dstPitch, const PixelTurn& to, int w, int h,

@@ -520,7 +520,20 @@ void Renderer::drawBase(const DrawList& list, const BackdropPlan& plan, bool bac
       SDL_RenderFillRect(renderer_, nullptr);
     }
   }
+  if (backdrop && !plan.coversScreen) fillAroundBackdrop(plan, list.width, list.height);
   if (backdrop) drawBackdrop(plan);
+}
+
+// Where the picture does not reach the screen's edges, the screen beyond each of its edges takes
+// that edge's colour, so a tall or a nearly square window shows the level's own sky and ground
+// and not bare bands.
+void Renderer::fillAroundBackdrop(const BackdropPlan& plan, int screenW, int screenH) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  for (const BackdropBand& b : backdropBands(plan, backdrop_.edges, screenW, screenH)) {
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(b.rgb >> 24), static_cast<Uint8>(b.rgb >> 16), static_cast<Uint8>(b.rgb >> 8), 255);
+    const SDL_Rect r{b.x, b.y, b.w, b.h};
+    SDL_RenderFillRect(renderer_, &r);
+  }
 }
 
 void Renderer::draw(const DrawList& list) {
@@ -673,9 +686,11 @@ bool Renderer::composeBackdrop(const BackdropPlan& plan) {
   }
   if (software_) {
     composeBackdropPixels(layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, to, threads);
+    backdrop_.edges = backdropEdges(static_cast<const uint32_t*>(pixels), pitch / 4, to, layout.w, layout.h);
   } else {
     std::vector<uint32_t> picture(static_cast<size_t>(layout.w) * layout.h);
     composeBackdropPixels(layout, runs, picture.data(), layout.w, to, threads);
+    backdrop_.edges = backdropEdges(picture.data(), layout.w, to, layout.w, layout.h);
     SDL_UpdateTexture(texture, nullptr, picture.data(), layout.w * 4);
   }
   if (software_) SDL_UnlockTexture(texture);

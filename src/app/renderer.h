@@ -146,6 +146,7 @@ private:
   void collectItems(const DrawList& list, float keep, size_t firstWorld);
   void drawItem(const Item& item);
   void drawBase(const DrawList& list, const BackdropPlan& plan, bool backdrop, float keep, bool whole);
+  void fillAroundBackdrop(const BackdropPlan& plan, int screenW, int screenH);
   void drawQuad(const DrawQuad& q);
   const TextRenderer::Block* textBlock(const DrawText& t);
   void drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQuad& q, bool opaque);
@@ -171,6 +172,7 @@ private:
     SDL_Texture* texture = nullptr;
     engine::Vec2 right{1.0f, 0.0f}, down{0.0f, 1.0f};
     int64_t lastUsed = 0;
+    BackdropEdges edges;  // the colours of the screen around the picture, where it leaves some bare
   };
   Backdrop backdrop_;
   std::unordered_map<CopyKey, Copy, CopyKeyHash> copies_;

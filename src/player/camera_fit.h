@@ -4,9 +4,10 @@
 // a narrower one the 16 units of width (and more than 9 up and down); 16:9 shows exactly the
 // play area. It fits again whenever the screen changes size, in a level too.
 //
-// Where the view reaches past the background art (a tall or a nearly square screen), the camera
-// clears to the colour of the farthest background layer, so the edges are the level's own
-// colour and not bare bands.
+// Where the view reaches past the background art (a tall or a nearly square screen), the
+// renderer fills the screen beyond each edge of the art with that edge's colour; under that, and
+// wherever the art is not drawn as one picture, the camera clears to the colour of the farthest
+// background layer, so the edges are the level's own colours and not bare bands.
 #include "engine/core/world.h"
 
 namespace game {

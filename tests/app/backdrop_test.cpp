@@ -2,6 +2,7 @@
 // by one, and the picture is composed again only when the layers move apart or the level turns.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -130,4 +131,35 @@ TEST(BackdropPixels, TurningAPictureAndBackLeavesItAsItWas) {
       turnPixels(turned.data(), turn.bufferW, turn, back.data(), 5, upright, 5, 3, 1);
       EXPECT_EQ(back, picture) << right.x << "," << right.y << " flip " << flip;
     }
+}
+
+TEST_F(BackdropTest, WhereThePictureDoesNotReachTheScreensEdgesTheScreenTakesTheColoursOfItsEdges) {
+  // A tall screen, 20 pixels a unit: the far layer, 400 pixels square, spans the width and
+  // leaves 300 rows bare above and below it.
+  world.findWithTag("MainCamera")->getComponent<Camera>()->orthographicSize = 25;
+  app_test::SoftwareCanvas tall(380, 1000);
+  asBackdrop(true);
+  // The mean colour of screen rows [y0, y1), channel by channel.
+  auto rowsMean = [&](int y0, int y1) {
+    std::array<long, 3> sum{};
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < 380; ++x)
+        for (int k = 0; k < 3; ++k) sum[k] += (tall.rgb(x, y) >> (16 - 8 * k)) & 0xFF;
+    for (long& s : sum) s /= 380L * (y1 - y0);
+    return sum;
+  };
+  auto near = [](std::array<long, 3> a, std::array<long, 3> b) {
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(a[k] - b[k]) > 6) return false;
+    return true;
+  };
+  for (float degrees : {0.0f, 90.0f, 180.0f}) {
+    SCOPED_TRACE(degrees);
+    scenery->transform.localRotation = quatFromEuler(Vec3(0, 0, degrees));
+    tall.draw();
+    const std::array<long, 3> top = rowsMean(300, 304), bottom = rowsMean(696, 700);
+    EXPECT_FALSE(near(top, bottom)) << "the picture's top and bottom differ in colour";
+    for (int y : {0, 150, 296}) EXPECT_TRUE(near(rowsMean(y, y + 4), top)) << "row " << y;
+    for (int y : {700, 850, 996}) EXPECT_TRUE(near(rowsMean(y, y + 4), bottom)) << "row " << y;
+  }
 }
