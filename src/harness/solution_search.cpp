@@ -1,11 +1,7 @@
 #include "harness/solution_search.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <deque>
-#include <set>
-#include <tuple>
-#include <vector>
 
 #include "engine/core/log.h"
 #include "levels/level_file.h"
@@ -71,83 +67,102 @@ std::string solutionText(const std::vector<Move>& moves) {
 
 }  // namespace
 
-SearchResult searchSolution(const std::filesystem::path& level, const SearchOptions& options,
-                            const std::filesystem::path& scratchDir) {
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  SearchResult result;
-  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+SolutionSearch::SolutionSearch(std::filesystem::path level, SearchOptions options, std::filesystem::path scratchDir)
+    : level_(std::move(level)), scratch_(std::move(scratchDir)), options_(options), start_(std::chrono::steady_clock::now()) {
+  queue_.push_back({});
+}
 
-  // Resting states already reached: where the character stands, the gravity, the stars taken
-  // and the state of the level's boxes, boss, switches, wind and sand.
-  std::set<std::tuple<int, int, int, int, std::string>> seen;
-  std::deque<std::vector<Move>> queue;
-  queue.push_back({});
-  float startX = 0;
-  bool first = true;
-  bool unloadable = false;
+double SolutionSearch::elapsed() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+double SolutionSearch::progress() const {
+  if (finished_) return 1.0;
+  const double p = options_.maxRuns > 0 ? static_cast<double>(result_.runs) / options_.maxRuns
+                                        : elapsed() / std::max(options_.budgetSeconds, 1e-9);
+  return std::clamp(p, 0.0, 1.0);
+}
+
+void SolutionSearch::finish() {
+  finished_ = true;
+  if (!result_.found && result_.loaded) {
+    // Breadth first: every line shorter than the first one still waiting has been played.
+    result_.exhausted = queue_.empty();
+    result_.leastMoves = queue_.empty() ? options_.maxMoves + 1 : static_cast<int>(queue_.front().size());
+  }
+  result_.states = static_cast<int>(seen_.size());
+  result_.seconds = elapsed();
+}
+
+bool SolutionSearch::step() {
+  if (finished_) return false;
+  if (queue_.empty() || elapsed() >= options_.budgetSeconds || (options_.maxRuns > 0 && result_.runs >= options_.maxRuns)) {
+    finish();
+    return false;
+  }
+  std::vector<Move> prefix = std::move(queue_.front());
+  queue_.pop_front();
+  float x = startX_;
+  int gravity = 3;
   // The runs log what goes wrong in them (deaths, stuck steps); only the outcome matters here.
   engine::Log::Sink quiet = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
-  while (!queue.empty() && elapsed() < options.budgetSeconds &&
-         (options.maxRuns <= 0 || result.runs < options.maxRuns)) {
-    std::vector<Move> prefix = std::move(queue.front());
-    queue.pop_front();
-    float x = startX;
-    int gravity = 3;
-    if (!first) {
-      const LevelRunReport r = runSolutionSteps(level, withSettles(prefix), scratchDir);
-      ++result.runs;
-      if (!r.loaded) {
-        unloadable = true;
-        break;
-      }
-      // The portal reached alive is an exit, whatever the stars: a run that reaches it short
-      // of stars has that for its problem, so the problem is not asked here.
-      const bool exit = r.reachedPortal && r.deaths == 0;
-      if (exit && !result.exitFound) {
-        result.exitFound = true;
-        result.exitText = solutionText(prefix);
-      }
-      const bool done = options.allStars ? r.passed() : exit;
-      if (done) {
-        result.found = true;
-        result.text = solutionText(prefix);
-        break;
-      }
-      // A death, a stuck step or a portal reached without every star ends this line.
-      if (r.reachedPortal || r.deaths > 0 || r.problem.find("search:") == 0) continue;
-      const auto key = std::make_tuple(static_cast<int>(std::lround(r.endX * 4)), static_cast<int>(std::lround(r.endY * 4)),
-                                       r.endGravity, r.starMask, r.elementState);
-      if (!seen.insert(key).second) continue;
-      x = r.endScreenX;
-      gravity = r.endGravity;
-    } else {
-      const LevelRunReport r = runSolutionSteps(level, withSettles({}), scratchDir);
-      if (!r.loaded) {
-        unloadable = true;
-        break;
-      }
-      startX = x = r.endScreenX;
-      first = false;
-      seen.insert(std::make_tuple(static_cast<int>(std::lround(r.endX * 4)), static_cast<int>(std::lround(r.endY * 4)),
-                                  r.endGravity, r.starMask, r.elementState));
+  const LevelRunReport r = runSolutionSteps(level_, withSettles(prefix), scratch_);
+  engine::Log::setSink(quiet);
+  auto key = [&r] {
+    return std::make_tuple(static_cast<int>(std::lround(r.endX * 4)), static_cast<int>(std::lround(r.endY * 4)), r.endGravity,
+                           r.starMask, r.elementState);
+  };
+  if (!first_) ++result_.runs;
+  if (!r.loaded) {
+    result_.loaded = false;
+    finish();
+    return false;
+  }
+  if (first_) {
+    first_ = false;
+    result_.starsInLevel = r.starsInLevel;
+    startX_ = x = r.endScreenX;
+    seen_.insert(key());
+  } else {
+    // The portal reached alive is an exit, whatever the stars: a run that reaches it short
+    // of stars has that for its problem, so the problem is not asked here.
+    const bool exit = r.reachedPortal && r.deaths == 0;
+    if (exit && !result_.exitFound) {
+      result_.exitFound = true;
+      result_.exitText = solutionText(prefix);
     }
-    if (static_cast<int>(prefix.size()) >= options.maxMoves) continue;
-    for (const Move& m : movesFrom(x, gravity, options.turns)) {
+    if (exit && r.stars > result_.bestExitStars) {
+      result_.bestExitStars = r.stars;
+      result_.bestExitText = solutionText(prefix);
+    }
+    const bool done = options_.allStars ? r.passed() : exit;
+    if (done) {
+      result_.found = true;
+      result_.text = solutionText(prefix);
+      result_.stars = r.stars;
+      finish();
+      return false;
+    }
+    // A death, a stuck step or a portal reached without every star ends this line.
+    if (r.reachedPortal || r.deaths > 0 || r.problem.find("search:") == 0 || !seen_.insert(key()).second) return true;
+    x = r.endScreenX;
+    gravity = r.endGravity;
+  }
+  if (static_cast<int>(prefix.size()) < options_.maxMoves)
+    for (const Move& m : movesFrom(x, gravity, options_.turns)) {
       std::vector<Move> next = prefix;
       next.push_back(m);
-      queue.push_back(std::move(next));
+      queue_.push_back(std::move(next));
     }
+  return true;
+}
+
+SearchResult searchSolution(const std::filesystem::path& level, const SearchOptions& options,
+                            const std::filesystem::path& scratchDir) {
+  SolutionSearch search(level, options, scratchDir);
+  while (search.step()) {
   }
-  engine::Log::setSink(quiet);
-  if (!result.found && !unloadable) {
-    // Breadth first: every line shorter than the first one still waiting has been played.
-    result.exhausted = queue.empty();
-    result.leastMoves = queue.empty() ? options.maxMoves + 1 : static_cast<int>(queue.front().size());
-  }
-  result.states = static_cast<int>(seen.size());
-  result.seconds = elapsed();
-  return result;
+  return search.result();
 }
 
 }  // namespace game

@@ -2,8 +2,13 @@
 // A designer's helper: searches the macro steps of solutions (walk to a column, jump, tilt, each
 // followed by "settle") in the real headless simulation, breadth first, and keeps the shortest
 // solution that reaches the portal with every star (or with any stars, when asked).
+#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "harness/solution.h"
 
@@ -25,6 +30,13 @@ struct SearchResult {
   // shortest such exit); with `allStars` false it is `text` itself.
   bool exitFound = false;
   std::string exitText;
+  int stars = 0;  // the stars that the found solution collects
+  // When every star was asked for and no line took them all: the shortest of the lines that
+  // reached the portal alive with the most stars ("" and -1 when none reached it).
+  std::string bestExitText;
+  int bestExitStars = -1;
+  int starsInLevel = 0;
+  bool loaded = true;  // false: the level could not be built, so nothing was searched
   // When nothing was found: every line of fewer moves than this was played (and failed), so a
   // solution needs at least this many moves. `exhausted`: every line up to `maxMoves` was played.
   int leastMoves = 0;
@@ -32,6 +44,34 @@ struct SearchResult {
   int runs = 0;      // simulations played
   int states = 0;    // distinct resting states reached
   double seconds = 0;
+};
+
+/// The search one run at a time, for a caller that shows its progress or may stop it: each
+/// `step` plays one simulation.
+class SolutionSearch {
+public:
+  SolutionSearch(std::filesystem::path level, SearchOptions options, std::filesystem::path scratchDir);
+  /// Plays the next run; false once the search has ended (found, every line tried, or a bound).
+  bool step();
+  bool finished() const { return finished_; }
+  /// How far the search is towards its bound, 0 to 1: runs of `maxRuns`, else time of the budget.
+  double progress() const;
+  const SearchResult& result() const { return result_; }
+
+private:
+  double elapsed() const;
+  void finish();
+  std::filesystem::path level_, scratch_;
+  SearchOptions options_;
+  SearchResult result_;
+  // Resting states already reached: where the character stands, the gravity, the stars taken
+  // and the state of the level's boxes, boss, switches, wind and sand.
+  std::set<std::tuple<int, int, int, int, std::string>> seen_;
+  std::deque<std::vector<SolutionStep>> queue_;
+  std::chrono::steady_clock::time_point start_;
+  float startX_ = 0;
+  bool first_ = true;
+  bool finished_ = false;
 };
 
 /// Searches a solution for `level`; each run uses a fresh save under `scratchDir`.

@@ -38,16 +38,6 @@ const std::vector<LegendEntry> kLegend = {
     {'"', Cell::Grass, "grass", "swaying grass (decoration)"},
 };
 
-// Strips the same white space that `words` splits on, so that a line that is not empty once
-// trimmed has a first word.
-std::string trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; };
-  size_t a = 0, b = s.size();
-  while (a < b && space(s[a])) ++a;
-  while (b > a && space(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> w;
@@ -71,7 +61,7 @@ std::optional<bool> toBool(const std::string& s) {
 // Strips a comment ("#" to the end of the line) from a header or links line.
 std::string uncomment(std::string_view line) {
   const size_t hash = line.find('#');
-  return trim(hash == std::string_view::npos ? line : line.substr(0, hash));
+  return trimmed(hash == std::string_view::npos ? line : line.substr(0, hash));
 }
 
 class Parser {
@@ -93,7 +83,7 @@ public:
       std::string line = lines[i];
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (part == Grid) {
-        const std::string word = trim(line);
+        const std::string word = trimmed(line);
         if (word == "links") {
           part = Links;
         } else if (word == "section") {
@@ -124,7 +114,7 @@ public:
     // Blank rows after the last row of a section are not part of it.
     for (size_t s = 0; s < lv_.sections.size(); ++s) {
       std::vector<std::string>& grid = lv_.sections[s].grid;
-      while (!grid.empty() && trim(grid.back()).empty()) {
+      while (!grid.empty() && trimmed(grid.back()).empty()) {
         grid.pop_back();
         gridLines[s].pop_back();
       }
@@ -150,7 +140,7 @@ private:
   void header(int n, const std::string& line) {
     const auto w = words(line);
     const std::string& key = w[0];
-    const std::string value = w.size() > 1 ? trim(std::string_view(line).substr(line.find(w[1]))) : "";
+    const std::string value = w.size() > 1 ? trimmed(std::string_view(line).substr(line.find(w[1]))) : "";
     auto number = [&](int lo, int hi, int& into) {
       auto v = toInt(value);
       if (!v || *v < lo || *v > hi)
@@ -387,6 +377,16 @@ private:
 };
 
 }  // namespace
+
+// Strips the same white space that `words` splits on, so that a line that is not empty once
+// trimmed has a first word.
+std::string trimmed(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; };
+  size_t a = 0, b = s.size();
+  while (a < b && space(s[a])) ++a;
+  while (b > a && space(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
 
 const std::vector<LegendEntry>& legend() { return kLegend; }
 

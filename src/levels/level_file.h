@@ -137,6 +137,9 @@ struct LevelParse {
 constexpr float kViewHalfWidth = 8.0f;
 constexpr float kViewHalfHeight = 4.5f;
 
+/// The text without the white space around it, as the parser reads words and keywords.
+std::string trimmed(std::string_view s);
+
 /// Parses and checks level text; `file` names it in messages. Every problem is listed.
 LevelParse parseLevel(std::string_view text, const std::string& file);
 /// Reads and parses a level file (a file that cannot be read is one problem).

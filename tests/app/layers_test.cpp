@@ -1,5 +1,5 @@
 // The layers of the source tree: includes point downwards only. The engine includes no game,
-// harness or program header and no SDL; the game (player, elements, flow, menus, levels)
+// harness or program header and no SDL; the game (player, elements, flow, menus, levels, editor)
 // includes no harness or program header and no SDL, Bullet or OpenSSL header; the harness
 // includes no program header.
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ enum class Layer { Engine, Game, Harness, App, Other };
 
 Layer layerOf(const std::string& folder) {
   if (folder == "engine") return Layer::Engine;
-  if (folder == "player" || folder == "elements" || folder == "flow" || folder == "menus" || folder == "levels")
+  if (folder == "player" || folder == "elements" || folder == "flow" || folder == "menus" || folder == "levels" ||
+      folder == "editor")
     return Layer::Game;
   if (folder == "harness") return Layer::Harness;
   if (folder == "app") return Layer::App;
