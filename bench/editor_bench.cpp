@@ -3,7 +3,10 @@
 // proving a world-1 level with the proof's own bounds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "app/runner.h"
@@ -45,12 +48,25 @@ void BM_ProveWorld1Level(benchmark::State& state) {
   const auto scratch = std::filesystem::temp_directory_path() / ("qt-editor-bench-" + std::to_string(::getpid()));
   for (auto _ : state) {
     game::LevelProver prover(text, scratch);
+    // The longest wait between two updates of the progress, as a progress bar sees it.
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double longest = 0;
+    for (int runs = 0; !prover.done(); std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+      const auto now = Clock::now();
+      if (prover.runs() != runs) {
+        runs = prover.runs();
+        last = now;
+      }
+      longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+    }
     const game::Proof proof = prover.wait();
     state.counters["runs"] = proof.runs;
+    state.counters["longestUpdateGapMs"] = longest * 1000;
     state.counters["allStars"] = proof.verdict == game::ProofVerdict::AllStars;
   }
   std::filesystem::remove_all(scratch);
 }
-BENCHMARK(BM_ProveWorld1Level)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProveWorld1Level)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
