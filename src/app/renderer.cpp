@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
+#include <string_view>
 #include <thread>
 
 #include "engine/content/resources.h"
@@ -63,6 +65,20 @@ SDL_Surface* toArgb(SDL_Surface* s) {
   SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
   return c;
+}
+
+// Why the text is not a whole SVG document (empty when it is one): well-formed XML whose root is
+// an svg element. The rasteriser's own parser reads damaged documents (a tag cut off by the end of
+// the file) and leaks memory on some of them, so only whole documents reach it.
+std::string svgDocumentProblem(const std::string& text) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+  if (!r) {
+    const auto upTo = text.begin() + std::min<std::ptrdiff_t>(r.offset, static_cast<std::ptrdiff_t>(text.size()));
+    return "line " + std::to_string(1 + std::count(text.begin(), upTo, '\n')) + ": " + r.description();
+  }
+  if (std::string_view(doc.document_element().name()) != "svg") return "its root element is not svg";
+  return {};
 }
 
 // The width and height an SVG declares on its root element (plain numbers or px), else those
@@ -250,6 +266,10 @@ bool Renderer::loadPicture(Picture& p) {
       return false;
     }
     p.svgText = std::move(*text);
+    if (const std::string problem = svgDocumentProblem(p.svgText); !problem.empty()) {
+      engine::Log::once(engine::Log::Level::Warning, file->string() + ": not an SVG picture (" + problem + "); it is not drawn");
+      return false;
+    }
     // The size the file declares (width and height, else its view box); one without is refused
     // rather than rasterised whole to find out, which a damaged or hostile file makes costly.
     p.size = svgSize(p.svgText);

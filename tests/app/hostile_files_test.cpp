@@ -110,9 +110,9 @@ TEST_F(HostileFilesTest, AnOutputThatCannotBeWrittenSaysWhyAndFails) {
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
 }
 
-// A picture's size is checked from its header before anything is decoded: a 74-byte PNG that
-// claims 60000 x 60000 once took 25 s and 14 GB before it was refused.
-TEST_F(HostileFilesTest, APictureLargerThanTheGameDrawsIsRefusedFromItsHeader) {
+// A picture is checked before anything is decoded: its size from its header (a 74-byte PNG that
+// claims 60000 x 60000 once took 25 s and 14 GB before it was refused), an SVG for being whole.
+TEST_F(HostileFilesTest, APictureTooLargeOrDamagedIsRefusedBeforeItIsDecoded) {
   const fs::path art = dir / "content" / "art";
   fs::create_directories(art);
   std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29);
@@ -121,6 +121,8 @@ TEST_F(HostileFilesTest, APictureLargerThanTheGameDrawsIsRefusedFromItsHeader) {
   std::ofstream(art / "wide.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="60000" height="10"><rect width="9" height="9"/></svg>)";
   std::ofstream(art / "nosize.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="60000cm" height="9"/></svg>)";
   std::ofstream(art / "gif.png") << "GIF89a\x01\0\x01\0";
+  // Cut off inside its root tag: the rasteriser's parser once leaked on such a file.
+  std::ofstream(art / "cut.svg") << "<svg viewBox=\"0 0 6 6\"";
   qt_test::useContent(dir / "content");
   struct Case {
     const char* name;
@@ -131,6 +133,7 @@ TEST_F(HostileFilesTest, APictureLargerThanTheGameDrawsIsRefusedFromItsHeader) {
       {"wide", "wide.svg: it claims 60000 x 10 pixels, more than the 4096 x 4096 the game draws"},
       {"nosize", "nosize.svg: not an SVG picture with a size"},
       {"gif", "gif.png: not a PNG picture (it does not start with a PNG header)"},
+      {"cut", "cut.svg: not an SVG picture (line 1: "},
   };
   {
     app_test::SoftwareCanvas canvas(64, 64);
