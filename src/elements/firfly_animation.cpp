@@ -11,7 +11,7 @@ namespace game {
 
 void FirflyAnimation::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "firflyAnim", firflyAnim);
-  engine::field(v, "fps", fps);
+  engine::fieldBounded(v, "fps", fps, 1, kMaxFps);
   engine::field(v, "startIndex", startIndex);
 }
 

@@ -14,7 +14,9 @@ public:
   static constexpr int kFrames = 4;
 
   std::vector<std::string> firflyAnim;  // the flicker sprites; the first four are used
-  int fps = 10;                         // steps on frames that are multiples of this
+  /// The most frames one flicker picture may stay: a minute of frames.
+  static constexpr int kMaxFps = 3600;
+  int fps = 10;                         // steps on frames that are multiples of this, 1 to kMaxFps
   int startIndex = 0;                   // the next frame to show, 0 to 3
 
   void visitFields(engine::FieldVisitor& v) override;

@@ -14,7 +14,7 @@ void LiftCtrl::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "startPositionY", startPositionY);
   engine::field(v, "endPositionY", endPositionY);
   engine::field(v, "moveDir", moveDir);
-  engine::field(v, "switchOnNumber", switchOnNumber);
+  engine::fieldBounded(v, "switchOnNumber", switchOnNumber, 0, kMaxSwitches);
 }
 
 void LiftCtrl::start() { moveDir = engine::Vec2(0, speed); }

@@ -22,7 +22,9 @@ public:
   float startPositionY = -2.55f;           // lower end of the span, local y
   float endPositionY = 1.55f;              // upper end of the span, local y
   engine::Vec2 moveDir{0.0f};              // platform velocity, (0, speed) from the first frame
-  int switchOnNumber = 0;                  // switch presses counted
+  /// The most switch presses a lift counts: far more switches than a level holds.
+  static constexpr int kMaxSwitches = 1024;
+  int switchOnNumber = 0;                  // switch presses counted, 0 to kMaxSwitches
 
   void visitFields(engine::FieldVisitor& v) override;
 

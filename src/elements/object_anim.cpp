@@ -13,7 +13,7 @@ namespace game {
 
 void ObjectAnim::visitFields(engine::FieldVisitor& v) {
   engine::fieldBounded(v, "division", division, 1, kMaxDivision);
-  engine::field(v, "fps", fps);
+  engine::fieldBounded(v, "fps", fps, 1, kMaxFps);
   engine::field(v, "needRandom", needRandom);
   engine::field(v, "index", index);
   engine::field(v, "div", div);

@@ -239,8 +239,18 @@ private:
     std::vector<int> counts(static_cast<size_t>(Cell::Grass) + 1, 0);
     for (size_t s = 0; s < lv_.sections.size(); ++s) {
       std::vector<std::string>& grid = lv_.sections[s].grid;
-      size_t width = 0;
-      for (const std::string& r : grid) width = std::max(width, r.size());
+      size_t width = 0, longest = 0;
+      for (size_t r = 0; r < grid.size(); ++r)
+        if (grid[r].size() > width) width = grid[r].size(), longest = r;
+      if (width > kMaxGridSide || grid.size() > kMaxGridSide) {
+        const bool wide = width > kMaxGridSide;
+        problem(gridLines[s][wide ? longest : kMaxGridSide], wide ? static_cast<int>(kMaxGridSide) + 1 : 1,
+                std::string(wide ? "a grid row of " + std::to_string(width) + " cells"
+                                 : "a map section of " + std::to_string(grid.size()) + " rows") +
+                    "; a map section has at most " + std::to_string(kMaxGridSide) + " columns and rows");
+        grid.clear();  // not filled out or read: the level is refused
+        continue;
+      }
       for (size_t r = 0; r < grid.size(); ++r) {
         std::string& row = grid[r];
         row.resize(width, '.');

@@ -17,6 +17,10 @@ namespace game {
 /// The most a level file or a solution file may hold: a level of the largest grid with every
 /// cell written out is a few tens of kilobytes.
 inline constexpr size_t kLevelFileCap = size_t{1} << 20;
+/// The most columns and rows a map section's grid may have. Short rows are filled out to the
+/// longest, so without a bound one long row in a file of many short ones would cost the longest
+/// row's length for every row; the play area must fit the 16 x 9 view anyway.
+inline constexpr size_t kMaxGridSide = 64;
 
 /// What a grid cell holds.
 enum class Cell {

@@ -16,8 +16,8 @@ void UIBase::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "canMove", canMove);
   engine::field(v, "canSubmit", canSubmit);
   engine::field(v, "maxButton", maxButton);
-  engine::field(v, "hCount", hCount);
-  engine::field(v, "vCount", vCount);
+  engine::fieldBounded(v, "hCount", hCount, 0, kMaxNavigationCount);
+  engine::fieldBounded(v, "vCount", vCount, 0, kMaxNavigationCount);
   engine::field(v, "buttonSelected", buttonSelected);
   engine::field(v, "buttons", buttons);
 }

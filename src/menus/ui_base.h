@@ -24,7 +24,9 @@ public:
   bool canSubmit = true;
   /// Index of the last button, set at start.
   int maxButton = 0;
-  /// Navigation state for derived menus; the base does not use it.
+  /// The largest navigation count a menu may hold: far more steps than a menu has buttons.
+  static constexpr int kMaxNavigationCount = 1024;
+  /// Navigation state for derived menus, 0 to kMaxNavigationCount; the base does not use it.
   int hCount = 0;
   int vCount = 0;
   int buttonSelected = 0;

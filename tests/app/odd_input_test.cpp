@@ -121,14 +121,19 @@ TEST_F(OddInputTest, SceneEntriesOfTheWrongTypeAreReportedAndTheObjectsBuilt) {
 }
 
 // Counts and sizes that a scene sets are bounded, each with a line naming the file, the object and
-// the field: a burst of two billion particles once took 23 s and then ran out of memory, and a
-// sheet of zero cells turned an infinite texture scale into an int.
+// the field: a burst of two billion particles once took 23 s and then ran out of memory, a sheet
+// of zero cells turned an infinite texture scale into an int, and a face opened at two billion
+// pixels would not fit in memory.
 TEST_F(OddInputTest, CountsAndSizesFromASceneAreBoundedAndNamed) {
   const char* scene = R"({"objects": [
       {"name": "Sparks", "components": [{"type": "ParticleEffect", "count": 2000000000, "playOnAwake": true}]},
       {"name": "Dust", "components": [{"type": "ParticleEffect", "count": 1e12}]},
       {"name": "Sheet", "components": [{"type": "MeshRenderer"}, {"type": "AniPlay", "divisionX": 0, "divisionY": -3}]},
-      {"name": "Strip", "components": [{"type": "MeshRenderer"}, {"type": "ObjectAnim", "division": 0, "fps": 1}]}]})";
+      {"name": "Strip", "components": [{"type": "MeshRenderer"}, {"type": "ObjectAnim", "division": 0, "fps": 0}]},
+      {"name": "Flicker", "components": [{"type": "SpriteRenderer"}, {"type": "FirflyAnimation", "fps": 99999999}]},
+      {"name": "Lift", "components": [{"type": "LiftCtrl", "switchOnNumber": -5}]},
+      {"name": "Label", "components": [{"type": "Text", "fontSize": 2000000000}]},
+      {"name": "Menu", "components": [{"type": "UIBase", "hCount": 100000, "vCount": -1}]}]})";
   engine::World world;
   engine::Json json;
   std::string error;
@@ -142,6 +147,12 @@ TEST_F(OddInputTest, CountsAndSizesFromASceneAreBoundedAndNamed) {
       "odd.json: Sheet: AniPlay.divisionX: 0 is outside 1 to 4096; using 1",
       "odd.json: Sheet: AniPlay.divisionY: -3 is outside 1 to 4096; using 1",
       "odd.json: Strip: ObjectAnim.division: 0 is outside 1 to 4096; using 1",
+      "odd.json: Strip: ObjectAnim.fps: 0 is outside 1 to 3600; using 1",
+      "odd.json: Flicker: FirflyAnimation.fps: 99999999 is outside 1 to 3600; using 3600",
+      "odd.json: Lift: LiftCtrl.switchOnNumber: -5 is outside 0 to 1024; using 0",
+      "odd.json: Label: Text.fontSize: 2000000000 is outside 0 to 1024; using 1024",
+      "odd.json: Menu: UIBase.hCount: 100000 is outside 0 to 1024; using 1024",
+      "odd.json: Menu: UIBase.vCount: -1 is outside 0 to 1024; using 0",
   };
   for (const char* line : said) EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
   const auto* sparks = world.find("Sparks")->getComponent<engine::ParticleEffect>();

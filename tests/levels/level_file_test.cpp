@@ -97,6 +97,15 @@ TEST(LevelFileTest, ProblemsNameTheLineColumnAndWhatToDo) {
       {"a section too wide to turn", "grid\n#@...O.#\n" + floor + "section\n#D.......#\n",
        "bad.lvl:4:1: section 2: the play area reaches 5 units across"},
       {"section among the links", "grid\n#@...O.#\n" + floor + "links\nsection\n", "bad.lvl:5:1: \"section\" starts a map section"},
+      // One long row would otherwise fill out every row of the section to its length.
+      {"a row past the bound", "grid\n#@...O.#" + std::string(100, '.') + "\n" + floor,
+       "bad.lvl:2:65: a grid row of 108 cells; a map section has at most 64 columns and rows"},
+      {"rows past the bound", [&] {
+         std::string t = "grid\n#@...O.#\n";
+         for (int i = 0; i < 70; ++i) t += "#\n";
+         return t + floor;
+       }(),
+       "bad.lvl:66:1: a map section of 72 rows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,7 +35,7 @@ Text::Text() { color = Color(0.196f, 0.196f, 0.196f, 1.0f); }
 void Text::visitFields(FieldVisitor& v) {
   field(v, "text", text);
   field(v, "font", font);
-  field(v, "fontSize", fontSize);
+  fieldBounded(v, "fontSize", fontSize, 0, kMaxFontSize);
   visitGraphicFields(v);
   field(v, "alignment", alignment);
   field(v, "outline", outline);

@@ -44,7 +44,10 @@ public:
   std::string text;
   /// The font's name ("" is the front end's default font).
   std::string font;
-  int fontSize = 14;
+  /// The largest letters a text may ask for, in element units: far above any screen's needs,
+  /// small enough that a face opens at that size.
+  static constexpr int kMaxFontSize = 1024;
+  int fontSize = 14;  // 0 to kMaxFontSize; 0 draws nothing
   Alignment alignment = Alignment::UpperLeft;
   /// An outline drawn around the letters (none while its alpha is 0), `outlineWidth` element
   /// units wide: keeps a text readable over a bright or busy background.
