@@ -130,8 +130,7 @@ public:
         empty = true;
       }
     if (empty) return;
-    readGrid(gridLines);
-    check();
+    if (readGrid(gridLines)) check();
   }
 
 private:
@@ -235,7 +234,10 @@ private:
     }
   }
 
-  void readGrid(const std::vector<std::vector<int>>& gridLines) {
+  // False when a section is larger than a grid may be: the level is refused without the checks of
+  // the whole level, which would report what the unread section holds as missing.
+  bool readGrid(const std::vector<std::vector<int>>& gridLines) {
+    bool readAll = true;
     std::vector<int> counts(static_cast<size_t>(Cell::Grass) + 1, 0);
     for (size_t s = 0; s < lv_.sections.size(); ++s) {
       std::vector<std::string>& grid = lv_.sections[s].grid;
@@ -249,6 +251,7 @@ private:
                                  : "a map section of " + std::to_string(grid.size()) + " rows") +
                     "; a map section has at most " + std::to_string(kMaxGridSide) + " columns and rows");
         grid.clear();  // not filled out or read: the level is refused
+        readAll = false;
         continue;
       }
       for (size_t r = 0; r < grid.size(); ++r) {
@@ -271,6 +274,7 @@ private:
         }
       }
     }
+    return readAll;
   }
 
   void check() {

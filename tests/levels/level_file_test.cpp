@@ -147,6 +147,8 @@ TEST(LevelFileTest, ListsEveryProblemOfAFile) {
   ASSERT_EQ(parsed.problems.size(), 4u);
   EXPECT_EQ(parsed.problems[1].line, 3);
   EXPECT_EQ(parsed.problems[1].column, 3);
+  // A section too large to read is the one problem: what it holds is not reported missing.
+  EXPECT_EQ(parseLevel("grid\n#@...O.#" + std::string(100, '.') + "\n########\n", "bad.lvl").problems.size(), 1u);
 }
 
 TEST(LevelFileTest, AFlatLevelThatDoesNotTurnMayUseTheWholeWidth) {
