@@ -35,6 +35,8 @@ constexpr int kRasterStep = 16;
 constexpr int kRasterMax = 4096;
 constexpr size_t kRastersPerPicture = 4;
 constexpr float kRasterGrowth = 1.25f;
+// A shrinking picture is scaled down from a raster at most this many times its size.
+constexpr int kScaledFrom = 3;
 constexpr int kGlowSize = 128;
 // A backdrop larger than this on either side is drawn layer by layer.
 constexpr int kBackdropMax = 8192;
@@ -316,13 +318,20 @@ bool Renderer::steadySize(Picture& p, int rw, int rh) {
 }
 
 Renderer::Raster* Renderer::usableRaster(Picture& p, int rw, int rh) {
-  Raster* larger = nullptr;
+  Raster *larger = nullptr, *near = nullptr;
   for (Raster& r : p.rasters) {
     if (r.w == rw && r.h == rh) return &r;
-    if (r.w >= rw && r.h >= rh && r.w <= 2 * rw && r.h <= 2 * rh && (!larger || r.w * r.h < larger->w * larger->h)) larger = &r;
+    if (r.w > 2 * rw || r.h > 2 * rh) continue;
+    if (r.w >= rw && r.h >= rh) {
+      if (!larger || r.w * r.h < larger->w * larger->h) larger = &r;
+    } else if (4 * r.w >= 3 * rw && 4 * r.h >= 3 * rh && (!near || r.w * r.h > near->w * near->h)) {
+      near = &r;
+    }
   }
-  // While the size keeps changing (a scale animation) the picture is drawn scaled down from a
-  // larger raster; a size drawn two frames running gets a raster of its own.
+  if (!larger) larger = near;
+  // While the size keeps changing (a scale animation, a squash of the character) the picture is
+  // drawn scaled from a raster near that size, larger when there is one: rasterising a sprite
+  // sheet again takes longer than a frame. A size drawn two frames running gets a raster of its own.
   if (!larger || steadySize(p, rw, rh)) return nullptr;
   provisional_ = true;
   return larger;
@@ -332,15 +341,49 @@ Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
   int rw = rasterSize(static_cast<float>(w)), rh = rasterSize(static_cast<float>(h));
   if (Raster* r = usableRaster(p, rw, rh)) {
     r->lastUsed = frame_;
+    if (!r->scaled || r->w != rw || r->h != rh || !steadySize(p, rw, rh)) return r;
+    // A size scaled down from a larger raster while it kept changing, now drawn steadily: it
+    // gets a raster of the picture itself.
+    SDL_Surface* s = rasterise(p.svgText, rw, rh);
+    ++stats_.rasterised;
+    if (!s) return r;
+    SDL_FreeSurface(r->surface);
+    SDL_DestroyTexture(r->texture);
+    r->surface = s;
+    r->texture = nullptr;
+    r->scaled = false;
     return r;
   }
   if (!p.rasters.empty() && !steadySize(p, rw, rh)) {
+    // A shrinking picture (a scale animation) is scaled down from the nearest larger raster:
+    // far cheaper than rasterising it again, and as sharp while it moves.
+    Raster* larger = nullptr;
+    for (Raster& r : p.rasters)
+      if (r.surface && r.w >= rw && r.h >= rh && r.w <= kScaledFrom * rw && r.h <= kScaledFrom * rh &&
+          (!larger || r.w * r.h < larger->w * larger->h))
+        larger = &r;
+    if (larger) {
+      if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_BlendMode was = SDL_BLENDMODE_NONE;
+        SDL_GetSurfaceBlendMode(larger->surface, &was);
+        SDL_SetSurfaceBlendMode(larger->surface, SDL_BLENDMODE_NONE);
+        const bool ok = SDL_SoftStretchLinear(larger->surface, nullptr, s, nullptr) == 0;
+        SDL_SetSurfaceBlendMode(larger->surface, was);
+        if (ok) {
+          Raster& made = keepRaster(p, rw, rh, s);
+          made.scaled = true;
+          return &made;
+        }
+        SDL_FreeSurface(s);
+      }
+    }
     // Another size while the picture is drawn at others: made with room to grow, so that the
     // next frames of a growing animation draw from it too.
     rw = rasterSize(w * kRasterGrowth);
     rh = rasterSize(h * kRasterGrowth);
   }
   SDL_Surface* s = rasterise(p.svgText, rw, rh);
+  ++stats_.rasterised;
   if (!s) {
     engine::Log::once(engine::Log::Level::Warning, p.file.string() + ": cannot be rasterised (" + IMG_GetError() + "); it is not drawn");
     return nullptr;
@@ -464,6 +507,7 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
   work();
   for (std::thread& t : workers) t.join();
   // A picture that cannot be rasterised is left to the frame, which says so.
+  stats_.rasterised += static_cast<int>(jobs.size());
   for (Job& j : jobs) {
     if (j.surface) keepRaster(pictures_[j.picture], j.w, j.h, j.surface);
   }

@@ -64,6 +64,7 @@ public:
     int backdropsComposed = 0;  // backdrop pictures composed from their layers this frame
     size_t backdropBytes = 0;   // held by the backdrop picture
     int parts = 0;              // rectangles drawn again, when not the whole target
+    int rasterised = 0;         // SVG pictures rasterised this frame
   };
   const Stats& stats() const { return stats_; }
 
@@ -73,6 +74,7 @@ private:
     SDL_Surface* surface = nullptr;
     SDL_Texture* texture = nullptr;
     int64_t lastUsed = 0;
+    bool scaled = false;  // scaled down from a larger raster, not rasterised
   };
   struct Asked {
     int w, h;

@@ -372,6 +372,32 @@ TEST_F(FrontendTest, AnSvgIsRasterisedAtTheSizeItIsDrawn) {
   }
 }
 
+TEST_F(FrontendTest, APictureChangingSizeIsDrawnFromARasterNearItAndRasterisedOnceItHoldsStill) {
+  camera(1280, 720);
+  Object& box = world.createObject("Box");
+  box.addComponent<SpriteRenderer>()->sprite = "box";
+  Canvas2D canvas(1280, 720);
+  box.transform.localScale = Vec3(4);
+  canvas.draw();
+  EXPECT_EQ(canvas.renderer->stats().rasterised, 1);
+  // Shrinking, and squashed: a frame each, none rasterised again (a sprite sheet takes longer
+  // to rasterise than a frame lasts).
+  for (Vec3 scale : {Vec3(3.6f), Vec3(3.0f), Vec3(2.2f), Vec3(1.5f), Vec3(1.0f), Vec3(1.2f, 0.9f, 1), Vec3(0.9f, 1.2f, 1)}) {
+    SCOPED_TRACE(scale.x);
+    box.transform.localScale = scale;
+    canvas.draw();
+    EXPECT_EQ(canvas.renderer->stats().rasterised, 0);
+  }
+  // Held still: the picture itself at that size, once.
+  box.transform.localScale = Vec3(1.0f);
+  int rasterised = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    canvas.draw();
+    rasterised += canvas.renderer->stats().rasterised;
+  }
+  EXPECT_EQ(rasterised, 1);
+}
+
 TEST_F(FrontendTest, ALitLevelIsDarkenedWithALightGlowAddedAtEachLight) {
   Camera& cam = camera(1280, 720);
   cam.backgroundColor = Color(160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 1);
