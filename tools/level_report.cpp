@@ -74,8 +74,13 @@ std::pair<int, int> movesAndTurns(const Solution& s) {
 
 Json exitFigures(bool found, const std::string& text, const game::SearchResult& r) {
   if (found) {
-    const auto [moves, turns] = movesAndTurns(game::parseSolution(text, "search"));
-    return Json{{"found", true}, {"moves", moves}, {"turns", turns}, {"runs", r.runs}};
+    const Solution s = game::parseSolution(text, "search");
+    const auto [moves, turns] = movesAndTurns(s);
+    // The route itself, for the designer looking for the way the level was cut short.
+    std::string route;
+    for (const SolutionStep& st : s.steps)
+      if (st.kind != Kind::Settle && st.kind != Kind::Wait) route += (route.empty() ? "" : "; ") + game::stepText(st);
+    return Json{{"found", true}, {"moves", moves}, {"turns", turns}, {"runs", r.runs}, {"route", route}};
   }
   return Json{{"found", false}, {"runs", r.runs}, {"leastMoves", r.leastMoves}, {"exhausted", r.exhausted}};
 }
