@@ -169,6 +169,9 @@ std::vector<std::string> normalRows(std::vector<std::string> rows) {
     r.resize(width, '.');
     std::replace(r.begin(), r.end(), ' ', '.');
     std::replace(r.begin(), r.end(), '\t', '.');
+    // A carriage return inside a row is a character the legend has not, as '?' is; kept as it
+    // is, it would end the row's line once a move puts it last, and the cell would be lost.
+    std::replace(r.begin(), r.end(), '\r', '?');
   }
   return rows;
 }

@@ -189,6 +189,17 @@ TEST(LevelModelTest, UndoAndRedoStepThroughEveryChange) {
   EXPECT_FALSE(m.paint({0, 1, 7}, '.')) << "painting what is there is no change";
 }
 
+TEST(LevelModelTest, AStrayCarriageReturnInARowStaysAnUnknownCellThroughAMove) {
+  // Moved to the end of its row, a '\r' kept as it is would end the line and vanish.
+  LevelModel m = LevelModel::fromText("grid\r\n#@.O\r\n##\r#\r\n");
+  ASSERT_TRUE(m.moveSelection({0, 2, 1}, {0, 2, 1}, 1, 0));
+  const LevelModel again = LevelModel::fromText(m.text());
+  EXPECT_EQ(row(again, 0, 1), row(m, 0, 1));
+  const auto problems = again.problems();
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems.front().cell, (CellRef{0, 3, 1})) << problems.front().message;
+}
+
 TEST(LevelModelTest, TheCheckersProblemsLandOnTheirCells) {
   LevelModel m = LevelModel::fromText(kLevel);
   ASSERT_TRUE(m.paint({0, 4, 3}, '@'));       // a second start
