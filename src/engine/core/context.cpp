@@ -18,9 +18,10 @@ Context::~Context() {
   for (auto it = madeOrder_.rbegin(); it != madeOrder_.rend(); ++it) parts_[*it].reset();
 }
 
-Context& Context::current() {
+Context& Context::makeFirst() {
   std::unique_ptr<Context>& h = holder();
   if (!h) h = std::make_unique<Context>();
+  active_ = h.get();
   return *h;
 }
 
@@ -28,6 +29,7 @@ void Context::startFresh() {
   std::unique_ptr<Context>& h = holder();
   std::unique_ptr<Context> old = std::move(h);
   h = std::make_unique<Context>();
+  active_ = h.get();
   if (old) h->world_ = old->world_;
   // The old parts go while the new context is current, so whatever they log on the way (a
   // settings file that cannot be written) is logged through it.
@@ -38,12 +40,14 @@ ScopedContext::ScopedContext() {
   std::unique_ptr<Context>& h = holder();
   saved_ = std::move(h);
   h = std::make_unique<Context>();
+  Context::active_ = h.get();
 }
 
 ScopedContext::~ScopedContext() {
   std::unique_ptr<Context>& h = holder();
   std::unique_ptr<Context> mine = std::move(h);
   h = std::move(saved_);
+  Context::active_ = h.get();
   mine.reset();
 }
 

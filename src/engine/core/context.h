@@ -26,7 +26,7 @@ public:
   Context& operator=(const Context&) = delete;
 
   /// The context of this session (made on first use).
-  static Context& current();
+  static Context& current() { return active_ ? *active_ : makeFirst(); }
   /// Replaces the current context with a new one, as a new program has it. Pending settings
   /// are written by the old store as it goes. A world that exists stays the current world
   /// (it belongs to whoever made it); start fresh before making the session's world.
@@ -55,6 +55,10 @@ private:
     T value{};
   };
   static size_t newPartId();
+  static Context& makeFirst();
+  // The context that current() answers, kept beside its owner (context.cpp) so that the many
+  // look-ups a frame makes (the world, the clock, the input) are one load.
+  static inline Context* active_ = nullptr;
   template <class T>
   static size_t partId() {
     static const size_t id = newPartId();

@@ -47,13 +47,6 @@ std::size_t newSystemTypeId() {
   return next++;
 }
 
-World& World::current() {
-  World* w = Context::current().world_;
-  assert(w && "World::current(): no world exists; create an engine::World first");
-  return *w;
-}
-
-bool World::exists() { return Context::current().world_ != nullptr; }
 
 template <class F>
 void World::guarded(Component& c, const char* step, F&& f) {

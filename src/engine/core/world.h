@@ -9,12 +9,14 @@
 //   5. start of new components      10. systems: Physics (trigger enter, stay, leave)
 //                                   11. destruction of the objects marked for it
 // Drawing (front end only) follows the frame.
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 
@@ -45,8 +47,12 @@ public:
   World& operator=(const World&) = delete;
 
   /// The world of this run; exactly one exists at a time.
-  static World& current();
-  static bool exists();
+  static World& current() {
+    World* w = Context::current().world_;
+    assert(w && "World::current(): no world exists; create an engine::World first");
+    return *w;
+  }
+  static bool exists() { return Context::current().world_ != nullptr; }
 
   // Objects
   /// Creates an active root object in the active scene (or under `parent`).

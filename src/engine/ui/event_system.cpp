@@ -109,31 +109,37 @@ void UiLayout::pass(bool fresh) {
       group = parent.effect;
       if (n.rt) {
         RectTransform& rt = *n.rt;
-        const RectInputs in{rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta, pe.rect};
-        if (fresh || !sameBits(in, n.rect) || !rt.settled()) {
+        RectInputs& in = n.rect;
+        if (fresh || !sameBits(rt.anchorMin, in.anchorMin) || !sameBits(rt.anchorMax, in.anchorMax) ||
+            !sameBits(rt.pivot, in.pivot) || !sameBits(rt.sizeDelta, in.sizeDelta) || !sameBits(pe.rect, in.parent) ||
+            !rt.settled()) {
           rt.syncIn(pe.rect);
           e.rect = rt.rectIn(pe.rect);
-          n.rect = in;
+          in = RectInputs{rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta, pe.rect};
         }
       }
       const Transform& t = o.transform;
-      const Trs trs{t.localPosition, t.localRotation, t.localScale};
-      n.screenChanged = fresh || parent.screenChanged || !sameBits(trs, n.trs);
+      n.screenChanged = fresh || parent.screenChanged || !sameBits(t.localPosition, n.trs.position) ||
+                        !sameBits(t.localRotation, n.trs.rotation) || !sameBits(t.localScale, n.trs.scale);
       if (n.screenChanged) {
         e.toScreen = pe.toScreen * t.localMatrix();
-        n.trs = trs;
+        n.trs = Trs{t.localPosition, t.localRotation, t.localScale};
       }
     }
     if (n.hasGroup) group = CanvasGroup::combine(group, o);
     n.effect = group;
-    e.object = &o;
-    e.canvas = canvas;
-    e.graphic = nullptr;
-    for (uint32_t g = 0; g < n.graphicCount; ++g)
-      if (Graphic* graphic = graphics_[n.firstGraphic + g]; graphic->enabled()) {
-        e.graphic = graphic;
-        break;
-      }
+    if (fresh) {
+      e.object = &o;
+      e.canvas = canvas;
+    }
+    if (n.graphicCount > 0) {
+      e.graphic = nullptr;
+      for (uint32_t g = 0; g < n.graphicCount; ++g)
+        if (Graphic* graphic = graphics_[n.firstGraphic + g]; graphic->enabled()) {
+          e.graphic = graphic;
+          break;
+        }
+    }
     e.alpha = group.alpha;
     e.interactable = group.interactable;
     e.blocksRaycasts = group.blocksRaycasts;

@@ -51,15 +51,6 @@ void RectTransform::syncIn(const Rect& parent) {
   syncedAnchored_ = anchoredPosition;
 }
 
-bool RectTransform::settled() const {
-  const Vec2 local(transform().localPosition);
-  // Equal both ways: to the bit (a sync would write the same zeros) and as numbers (no NaN, which
-  // a sync would treat as a change).
-  return std::memcmp(&local, &syncedLocal_, sizeof local) == 0 && local == syncedLocal_ &&
-         std::memcmp(&anchoredPosition, &syncedAnchored_, sizeof anchoredPosition) == 0 &&
-         anchoredPosition == syncedAnchored_;
-}
-
 Rect RectTransform::parentRect() {
   const Object* p = object().parent();
   if (!p) return {};

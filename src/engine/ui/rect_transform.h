@@ -8,9 +8,11 @@
 // that sets the local position instead moves the anchored position with it, as if it had been
 // set: whichever of the two changed since the last layout wins, the anchored position when both did.
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -63,7 +65,14 @@ public:
   void syncIn(const Rect& parent);
   /// Whether the local and anchored positions are, to the bit, what the last sync left them:
   /// another sync with the same parent rectangle and anchors would then change nothing.
-  bool settled() const;
+  bool settled() const {
+    // Equal both ways: to the bit (a sync would write the same zeros) and as numbers (no NaN,
+    // which a sync would treat as a change).
+    const Vec3& local = object().transform.localPosition;
+    return std::memcmp(&local, &syncedLocal_, sizeof syncedLocal_) == 0 && Vec2(local) == syncedLocal_ &&
+           std::memcmp(&anchoredPosition, &syncedAnchored_, sizeof anchoredPosition) == 0 &&
+           anchoredPosition == syncedAnchored_;
+  }
 
 protected:
   void awake() override { sync(); }
