@@ -352,6 +352,15 @@ engine::Json Window::frameTimes() const {
   return j;
 }
 
+// Sleeps until `due` (the next step), or less when an event comes first: it is handled at once
+// and the game sees it in that step. With a joystick open SDL waits by polling every
+// millisecond, so the loop sleeps plainly instead.
+void waitUntil(Clock::time_point due) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+  if (left >= 2 && SDL_NumJoysticks() <= 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>(left) - 1) == 1) return;
+  std::this_thread::sleep_until(due);
+}
+
 void Window::run() {
   Clock::time_point next = Clock::now();
   bool running = true;
@@ -395,7 +404,7 @@ void Window::run() {
     }
     if (audio_) audio_->update();
     if (!running) break;
-    std::this_thread::sleep_until(next);
+    waitUntil(next);
   }
   engine::Json fe = {{"software", software_},
                      {"vsync", vsync_},

@@ -264,6 +264,7 @@ Transform& Component::transform() const { return owner_->transform; }
 void Component::setEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  if (owner_) World::current().enabledChanged();
   if (owner_ && owner_->activeInHierarchy() && !destroyMarked_) World::current().componentBecameLive(*this, e);
 }
 

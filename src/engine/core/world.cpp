@@ -135,6 +135,7 @@ void World::registerComponent(Component& c) {
 }
 
 void World::componentBecameLive(Component& c, bool live) {
+  ++liveChanges_;
   if (live) {
     if (!c.owner_->activeInHierarchy_ || c.destroyMarked_) return;
     if (!c.awoken_) {
@@ -563,6 +564,12 @@ void World::sweep() {
 
 void World::runStartQueue() {
   if (startQueue_.empty()) return;
+  // What waits here starts once it is enabled, awoken and active; none of that changes without
+  // a change of the structure or a component going live or being enabled. With neither since the
+  // last look, nothing here can start (a menu keeps many components waiting on hidden panels).
+  if (structureVersion_ == startLookStructure_ && liveChanges_ == startLookLive_) return;
+  startLookStructure_ = structureVersion_;
+  startLookLive_ = liveChanges_;
   std::vector<Component*> queue;
   queue.swap(startQueue_);
   std::vector<Component*> waiting;

@@ -122,6 +122,8 @@ public:
   /// hierarchy holds (the UI layout) compare it to know when to look again.
   uint64_t structureVersion() const { return structureVersion_; }
   void structureChanged() { ++structureVersion_; }
+  /// Told by a component whose enabled flag changed, whether or not it went live.
+  void enabledChanged() { ++liveChanges_; }
 
   /// Counts of live objects and components (tests, reports).
   size_t objectCount() const;
@@ -217,6 +219,8 @@ private:
   int sceneCount_ = 0;
   int building_ = 0;
   uint64_t structureVersion_ = 0;
+  uint64_t liveChanges_ = 0;  // components that went live or not, or were enabled or disabled
+  uint64_t startLookStructure_ = ~0ull, startLookLive_ = ~0ull;  // as they were at the last look
   SceneLoader loader_;
   ObjectRef templateRoot_;
   std::vector<std::unique_ptr<System>> systems_;
