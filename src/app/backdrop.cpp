@@ -91,7 +91,7 @@ bool planBackdrop(const DrawList& list, float keep, BackdropPlan& plan) {
   return true;
 }
 
-PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h) {
+PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h, bool abgr) {
   PixelRuns r;
   r.w = w;
   r.h = h;
@@ -103,7 +103,8 @@ PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h) {
       int n = 1;
       while (x + n < w && row[x + n] == row[x]) ++n;
       r.runs.push_back(static_cast<uint32_t>(n));
-      r.runs.push_back(row[x]);
+      const uint32_t c = row[x];
+      r.runs.push_back(abgr ? (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16) : c);
       x += n;
     }
   }
