@@ -91,7 +91,7 @@ bool planBackdrop(const DrawList& list, float keep, BackdropPlan& plan) {
   return true;
 }
 
-PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h, bool abgr) {
+PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h) {
   PixelRuns r;
   r.w = w;
   r.h = h;
@@ -103,8 +103,7 @@ PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h, boo
       int n = 1;
       while (x + n < w && row[x + n] == row[x]) ++n;
       r.runs.push_back(static_cast<uint32_t>(n));
-      const uint32_t c = row[x];
-      r.runs.push_back(abgr ? (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16) : c);
+      r.runs.push_back(row[x]);
       x += n;
     }
   }

@@ -60,9 +60,8 @@ struct PixelRuns {
   std::vector<uint32_t> rowStart;  // h + 1 indices into `runs`, in pairs
   std::vector<uint32_t> runs;      // pairs: how many pixels, the pixel (ARGB)
   size_t bytes() const { return (rowStart.size() + runs.size()) * sizeof(uint32_t); }
-  /// The runs of an ARGB picture (`pitch` in pixels); of an ABGR one when `abgr`, its red and
-  /// blue swapped into place.
-  static PixelRuns encode(const uint32_t* pixels, int pitch, int w, int h, bool abgr = false);
+  /// The runs of an ARGB picture (`pitch` in pixels).
+  static PixelRuns encode(const uint32_t* pixels, int pitch, int w, int h);
 };
 
 struct PixelTurn;

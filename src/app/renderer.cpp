@@ -42,7 +42,7 @@ constexpr int kGlowSize = 128;
 constexpr int kBackdropMax = 8192;
 // Backdrop layers rasterised at once: each is about as large as the backdrop itself, and the
 // rasters of a level's first frame are its peak memory.
-constexpr size_t kBackdropLayersAtOnce = 2;
+constexpr size_t kBackdropLayersAtOnce = 1;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -120,12 +120,12 @@ Vec2 svgSize(const std::string& text) {
   return Vec2(0.0f);
 }
 
-// An SVG rasterised at w × h, or null: ARGB, or in the rasteriser's own format when `asMade`.
-SDL_Surface* rasterise(const std::string& svg, int w, int h, bool asMade = false) {
+// An SVG rasterised at w × h, or null.
+SDL_Surface* rasterise(const std::string& svg, int w, int h) {
   SDL_RWops* ops = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* s = ops ? IMG_LoadSizedSVG_RW(ops, w, h) : nullptr;
+  SDL_Surface* s = ops ? toArgb(IMG_LoadSizedSVG_RW(ops, w, h)) : nullptr;
   if (ops) SDL_RWclose(ops);
-  return asMade ? s : toArgb(s);
+  return s;
 }
 
 // A picture larger than the largest raster the game makes is refused before it is decoded: a
@@ -696,15 +696,7 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
     auto make = [&](size_t k) {
       const BackdropLayer& l = layers[missing[first + k]];
       const Picture& p = pictures_[l.picture];
-      SDL_Surface* src = p.svg ? rasterise(p.svgText, std::min(l.w, kRasterMax), std::min(l.h, kRasterMax), true) : p.surface;
-      // The rasteriser's pixels are encoded as they are, red and blue swapped on the way: no
-      // converted copy of a picture as large as the backdrop.
-      if (src && src->w == l.w && src->h == l.h && src->format->format == SDL_PIXELFORMAT_ABGR8888) {
-        made[k] = PixelRuns::encode(static_cast<const uint32_t*>(src->pixels), src->pitch / 4, l.w, l.h, true);
-        if (src != p.surface) SDL_FreeSurface(src);
-        return;
-      }
-      if (src && src != p.surface) src = toArgb(src);
+      SDL_Surface* src = p.svg ? rasterise(p.svgText, std::min(l.w, kRasterMax), std::min(l.h, kRasterMax)) : p.surface;
       SDL_Surface* sized = src;
       if (src && (src->w != l.w || src->h != l.h)) {
         sized = SDL_CreateRGBSurfaceWithFormat(0, l.w, l.h, 32, SDL_PIXELFORMAT_ARGB8888);
