@@ -3,10 +3,14 @@
 # as errors), the soak run, the tests again in the checking build (clang, AddressSanitizer, UndefinedBehaviorSanitizer, assertions
 # on; any sanitizer report stops the program that makes it), and a short run of every fuzz target.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WEB_DEPS_JOBS ?= $(JOBS)
 BUILD_RELEASE ?= build/release
 BUILD_TEST ?= build/test
 BUILD_SANITIZE ?= build/sanitize
 BUILD_BENCH ?= build/bench
+BUILD_WEB ?= build/web-build
+WEB_OUT ?= build/web
+WEB_PORT ?= 8000
 CMAKE_FLAGS ?=
 # ON makes every compiler warning of our own code an error in the test build; CI turns it on.
 QT_WERROR ?= OFF
@@ -14,7 +18,7 @@ FUZZ_SECONDS ?= 20
 SOAK_SECONDS ?= 3600
 SOAK_SEED ?= 1
 
-.PHONY: play test test-soak deps build build-sanitize check-sanitize fuzz soak ci bench level-report clean
+.PHONY: play test test-soak deps build build-sanitize check-sanitize fuzz soak ci bench level-report web serve-web web-test clean
 
 deps:
 	@scripts/install-deps
@@ -70,6 +74,25 @@ level-report: build
 	@mkdir -p $(BUILD_TEST)/level-report
 	@echo $(LEVELS) | tr ' ' '\n' | xargs -P $(JOBS) -I{} sh -c '$(BUILD_TEST)/level_report measure {} $(LEVEL_SEARCH_RUNS) $(LEVEL_RANDOM_RUNS) tools/level_elements.txt > $(BUILD_TEST)/level-report/{}.json'
 	$(BUILD_TEST)/level_report table docs/level-report.md tools/level_report.json $(BUILD_TEST)/level-report/*.json
+
+# The browser build: the libraries built with emscripten from Debian's source packages (cached
+# outside the checkout by scripts/build-web-deps), then the program, its page and content in
+# $(WEB_OUT), ready for any static file server.
+web:
+	@scripts/install-deps web
+	@prefix="$$(JOBS=$(WEB_DEPS_JOBS) scripts/build-web-deps | tail -n 1)" && \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release -DQT_WEB_DEPS="$$prefix" \
+	    -DQT_WEB_OUT="$(abspath $(WEB_OUT))" $(CMAKE_FLAGS) >/dev/null && \
+	  NODE_PATH=/usr/share/nodejs cmake --build $(BUILD_WEB) -j $(JOBS) --target quarterturn
+	@echo "web: $(WEB_OUT) is ready (make serve-web serves it on http://127.0.0.1:$(WEB_PORT)/)"
+
+# Serves the browser build on this machine only, for local play.
+serve-web: web
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_OUT)
+
+# The browser test: headless Chromium, driven by puppeteer-core, plays the browser build.
+web-test: web
+	@node tests/web/browser_test.mjs $(WEB_OUT)
 
 clean:
 	rm -rf build

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/backends/browser.h"
 #include "app/draw_list.h"
 #include "app/process_stats.h"
 #include "app/renderer.h"
@@ -86,6 +89,9 @@ private:
 // OpenGL renderer would run on a software rasteriser that costs far more memory and time than
 // SDL's own software renderer.
 bool hasGraphicsDevice() {
+#ifdef __EMSCRIPTEN__
+  return true;  // WebGL: the browser draws with the GPU or its own software rasteriser
+#endif
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
     const std::string name = e.path().filename().string();
@@ -153,6 +159,9 @@ public:
   ~Window();
   bool open();
   void run();
+  /// One pass of the frame loop: events, the steps that are due, drawing and sound. False once
+  /// the run ends.
+  bool pass();
 
 private:
   void handle(const SDL_Event& e);
@@ -185,6 +194,8 @@ private:
   // frame reached the screen more than a 60 Hz frame after the step was due.
   std::vector<float> drawMs_;
   int64_t stepsMissed_ = 0;
+  Clock::time_point next_ = Clock::now();
+  int passes_ = 0;
 };
 
 bool Window::open() {
@@ -216,7 +227,11 @@ bool Window::open() {
   renderer_ = std::make_unique<Renderer>(sdlRenderer_, software_);
   session_.reportExtras()["renderer"] = info.name ? info.name : "";
 
+#ifdef __EMSCRIPTEN__
+  engine::DeviceServices::install(makeBrowserServices());
+#else
   engine::DeviceServices::install(std::make_unique<SdlDesktopServices>());
+#endif
   if (!session_.script()) input_ = &session_.world().system<engine::InputSystem>().install<SdlInputBackend>();
   refreshSize();
 
@@ -361,51 +376,60 @@ void waitUntil(Clock::time_point due) {
   std::this_thread::sleep_until(due);
 }
 
-void Window::run() {
-  Clock::time_point next = Clock::now();
-  bool running = true;
-  for (int pass = 0; running; ++pass) {
-    if (pass == 1) afterFirstFrame();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if (session_.stopped()) break;
-    // The options panel's window-mode choice.
-    if (const std::optional<bool> want = game::DesktopLink::takeFullscreenRequest(); want && *want != fullscreen_)
-      toggleFullscreen();
-    if (minimised_) {
-      // Nothing to show: the game and its sound wait, and so does the loop, for an event.
-      if (audio_) audio_->pauseAll(true);
-      SDL_WaitEventTimeout(nullptr, 250);
-      next = Clock::now();
-      continue;
-    }
-    if (audio_) audio_->pauseAll(false);
-    const Clock::time_point now = Clock::now();
-    int steps = 0;
-    Clock::time_point firstDue = next;
-    while (running && now >= next && steps < kMaxCatchUpSteps) {
-      const int64_t before = session_.frames();
-      running = session_.step();
-      if (session_.frames() > before) {
-        next += kStep;
-        ++steps;
-      }
-    }
-    if (now - next > kStep * kMaxCatchUpSteps) next = now + kStep;
-    if (steps > 0 || exposed_) {
-      drawIfChanged(exposed_);
-      exposed_ = false;
-    }
-    if (steps > 0 && pass > 0) {
-      // Step k of this pass was due at firstDue + k steps; its frame is on screen now.
-      const Clock::time_point shown = Clock::now();
-      for (int k = 0; k < steps; ++k)
-        if (shown - (firstDue + kStep * k) > kStep) ++stepsMissed_;
-    }
-    if (audio_) audio_->update();
-    if (!running) break;
-    waitUntil(next);
+bool Window::pass() {
+  if (passes_++ == 1) afterFirstFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  if (session_.stopped()) return false;
+  // The options panel's window-mode choice.
+  if (const std::optional<bool> want = game::DesktopLink::takeFullscreenRequest(); want && *want != fullscreen_)
+    toggleFullscreen();
+  if (minimised_) {
+    // Nothing to show: the game and its sound wait, and so does the loop, for an event.
+    if (audio_) audio_->pauseAll(true);
+#ifndef __EMSCRIPTEN__
+    SDL_WaitEventTimeout(nullptr, 250);
+#endif
+    next_ = Clock::now();
+    return true;
   }
+  if (audio_) audio_->pauseAll(false);
+#ifdef __EMSCRIPTEN__
+  browserBeforeSteps(input_);
+#endif
+  const Clock::time_point now = Clock::now();
+  int steps = 0;
+  bool running = true;
+  const Clock::time_point firstDue = next_;
+  while (running && now >= next_ && steps < kMaxCatchUpSteps) {
+    const int64_t before = session_.frames();
+    running = session_.step();
+    if (session_.frames() > before) {
+      next_ += kStep;
+      ++steps;
+    }
+  }
+  if (now - next_ > kStep * kMaxCatchUpSteps) next_ = now + kStep;
+  if (steps > 0 || exposed_) {
+    drawIfChanged(exposed_);
+    exposed_ = false;
+  }
+  if (steps > 0 && passes_ > 1) {
+    // Step k of this pass was due at firstDue + k steps; its frame is on screen now.
+    const Clock::time_point shown = Clock::now();
+    for (int k = 0; k < steps; ++k)
+      if (shown - (firstDue + kStep * k) > kStep) ++stepsMissed_;
+  }
+  if (audio_) audio_->update();
+#ifdef __EMSCRIPTEN__
+  browserAfterFrame(session_, framesDrawn_);
+#endif
+  return running;
+}
+
+void Window::run() {
+  next_ = Clock::now();
+  while (pass()) waitUntil(next_);
   engine::Json fe = {{"software", software_},
                      {"vsync", vsync_},
                      {"width", pixelW_},
@@ -444,9 +468,13 @@ int runWindowed(const RunOptions& options, const char* argv0) {
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   // SDL falls back to a driver that draws nowhere when there is no display; a window nobody
   // sees is an error here, unless that driver was asked for by name.
+#ifdef __EMSCRIPTEN__
+  const bool chosen = false, display = true;  // the page's canvas
+#else
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool chosen = driver && *driver;
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+#endif
   const char* problem = nullptr;
   int exitCode = 0;
   std::unique_ptr<Session> session;
@@ -456,9 +484,14 @@ int runWindowed(const RunOptions& options, const char* argv0) {
     // Font lookups read fontconfig's configuration, and the run's start reads the build list, the
     // save file and the settings: both go on beside the video start-up, which mostly waits for
     // the display server. The run's start touches no SDL state.
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser: the run starts before the video does.
+    session = Session::start(options, argv0, exitCode);
+#else
     std::thread fonts([] { FcInit(); });
     std::thread start;
     if (chosen || display) start = std::thread([&] { session = Session::start(options, argv0, exitCode); });
+#endif
     if (!chosen && !display) {
       problem = "neither $DISPLAY nor $WAYLAND_DISPLAY is set";
     } else if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -467,8 +500,10 @@ int runWindowed(const RunOptions& options, const char* argv0) {
       problem = "SDL found no display to draw on";
       SDL_Quit();
     }
+#ifndef __EMSCRIPTEN__
     fonts.join();
     if (start.joinable()) start.join();
+#endif
   }
   if (problem) {
     session.reset();
@@ -477,6 +512,20 @@ int runWindowed(const RunOptions& options, const char* argv0) {
     return 1;
   }
   {
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frame loop from its animation frame; the run and its window live
+    // on after main returns.
+    if (session) {
+      static RunOptions kept;
+      kept = options;
+      static std::unique_ptr<Session> running;
+      running = std::move(session);
+      static auto window = std::make_unique<Window>(kept, *running);
+      if (!window->open()) return 1;
+      runInBrowser([] { window->pass(); });
+      return 0;
+    }
+#endif
     if (session) {
       Window window(options, *session);
       if (window.open()) {

@@ -498,7 +498,11 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
       jobs[i].surface = rasterise(pictures_[jobs[i].picture].svgText, jobs[i].w, jobs[i].h);
     }
   };
+#ifdef __EMSCRIPTEN__
+  const size_t threads = 1;  // the browser build has no threads: this one rasterises them all
+#else
   const size_t threads = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+#endif
   std::vector<std::thread> workers;
   for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
   // Meanwhile this thread sets the frame's texts, which the text renderer keeps for the frame.

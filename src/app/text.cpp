@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -178,6 +181,37 @@ std::string encodeUtf8(std::u32string_view s) {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no fontconfig: its faces ship with the page, in this order of choice.
+struct ShippedFace {
+  const char* family;
+  const char* path;
+};
+constexpr ShippedFace kShippedFaces[] = {
+    {"DejaVu Sans", "/fonts/DejaVuSans.ttf"},
+    {"WenQuanYi Micro Hei", "/fonts/wqy-microhei.ttf"},
+};
+
+bool covers(const char* path, std::u32string_view mustHave) {
+  if (TTF_Init() != 0) return false;
+  bool all = false;
+  if (TTF_Font* f = TTF_OpenFont(path, 12)) {
+    all = std::all_of(mustHave.begin(), mustHave.end(), [&](char32_t c) { return TTF_GlyphIsProvided32(f, c) != 0; });
+    TTF_CloseFont(f);
+  }
+  TTF_Quit();
+  return all;
+}
+
+// The first shipped face of `family` (any for none or "sans-serif") that has every one of
+// `mustHave`; the language plays no part with so few faces.
+std::optional<FaceFile> matchFamily(const char* family, const char* lang, std::u32string_view mustHave) {
+  const bool any = !family || strcasecmp(family, "sans-serif") == 0;
+  for (const ShippedFace& f : kShippedFaces)
+    if ((any || strcasecmp(family, f.family) == 0) && covers(f.path, mustHave)) return FaceFile{f.path, 0};
+  return std::nullopt;
+}
+#else
 // The first face fontconfig matches for `pattern` that has every one of `mustHave`.
 std::optional<FaceFile> matchFace(FcPattern* pattern, std::u32string_view mustHave) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -211,6 +245,7 @@ std::optional<FaceFile> matchFamily(const char* family, const char* lang, std::u
   }
   return matchFace(p, mustHave);
 }
+#endif
 
 struct CjkChoice {
   CjkForm form;
@@ -306,13 +341,17 @@ const std::optional<FaceFile>& FontCatalog::cjk(CjkForm form) {
 std::optional<FaceFile> FontCatalog::covering(char32_t c) {
   auto it = covering_.find(c);
   if (it != covering_.end()) return it->second;
+  const std::u32string one(1, c);
+#ifdef __EMSCRIPTEN__
+  std::optional<FaceFile> face = matchFamily(nullptr, nullptr, one);
+#else
   FcPattern* p = FcPatternCreate();
   FcCharSet* cs = FcCharSetCreate();
   FcCharSetAddChar(cs, c);
   FcPatternAddCharSet(p, FC_CHARSET, cs);
   FcCharSetDestroy(cs);
-  const std::u32string one(1, c);
   std::optional<FaceFile> face = matchFace(p, one);
+#endif
   covering_.emplace(c, face);
   return face;
 }
@@ -329,6 +368,10 @@ std::optional<FaceFile> FontCatalog::named(std::string_view name) {
         break;
       }
   }
+#ifdef __EMSCRIPTEN__
+  for (const ShippedFace& f : kShippedFaces)
+    if (!face && strcasecmp(f.family, std::string(name).c_str()) == 0) face = FaceFile{f.path, 0};
+#else
   if (!face) {
     // An installed family of exactly that name (fontconfig would otherwise offer a stand-in).
     FcPattern* p = FcPatternCreate();
@@ -350,6 +393,7 @@ std::optional<FaceFile> FontCatalog::named(std::string_view name) {
     }
     FcPatternDestroy(p);
   }
+#endif
   if (!face)
     engine::Log::once(engine::Log::Level::Warning,
                       "text: no font \"" + std::string(name) + "\" (content/fonts/" + std::string(name) + ".ttf or an installed family); using the default font");

@@ -121,6 +121,7 @@ struct SdlInputBackend::Impl {
   std::map<SDL_JoystickID, Pad> pads;
   int pixelW = 1280, pixelH = 720, windowW = 1280, windowH = 720;
   bool haveAccel = false;
+  std::optional<engine::Vec3> deviceReading;
   Vec3 accel{0, -1, 0};
 
   Vec2 fromWindow(float x, float y) const {
@@ -357,10 +358,17 @@ void SdlInputBackend::fill(InputFrame& f) {
       s.haveAccel = true;
       f.acceleration = s.accel;
     }
+  } else if (s.deviceReading) {
+    const engine::Vec3 target = controllerAcceleration(*s.deviceReading, engine::Quat(1, 0, 0, 0));
+    s.accel = s.haveAccel ? s.accel + (target - s.accel) * kAccelSmoothing : target;
+    s.haveAccel = true;
+    f.acceleration = s.accel;
   } else {
     s.haveAccel = false;
   }
 }
+
+void SdlInputBackend::setDeviceReading(std::optional<engine::Vec3> reading) { impl_->deviceReading = reading; }
 
 // ---- audio: SDL_mixer ----
 

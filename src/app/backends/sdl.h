@@ -3,6 +3,7 @@
 // (what platform.h asks of a platform), built into the front end only.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/backends/platform.h"
@@ -48,6 +49,10 @@ public:
   int controllerCount() const;
   /// Whether an open controller has an accelerometer that drives the device acceleration.
   bool hasMotionSensor() const;
+  /// The device's own accelerometer (a phone's, in the browser build): its reading in m/s² in the
+  /// axes of the screen as shown (x right, y up, z out of the screen; at rest it reads +9.81
+  /// upward), or nullopt when it has none or stopped. A controller's sensor comes first.
+  void setDeviceReading(std::optional<engine::Vec3> reading);
 
   void fill(engine::InputFrame& frame) override;
 

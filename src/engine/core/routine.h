@@ -7,7 +7,7 @@
 //     for (float t = 0; t < 1; t += Time::deltaTime()) { alpha = 1 - t; co_await NextFrame{}; }
 //     co_await WaitSeconds{0.5f};
 //   }
-#include <coroutine>
+#include "engine/core/coroutine.h"
 #include <functional>
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/input/input_recorder.h"
 
 #include <algorithm>
-#include <charconv>
+#include "engine/core/charconv.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ std::string number(float v, float lo, float hi) {
   v = std::clamp(v, lo, hi);
   if (v == 0.0f) v = 0.0f;  // no "-0"
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = floatToChars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include "engine/core/charconv.h"
 #include <cmath>
 
 #include "engine/content/resources.h"
@@ -100,7 +100,7 @@ private:
     return true;
   }
   bool number(std::string_view s, float& out, float lo, float hi, const char* what) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = floatFromChars(s.data(), s.data() + s.size(), out);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(out)) {
       fail(std::string(what) + " " + quoted(s) + " is not a number");
       return false;

@@ -1,11 +1,9 @@
 #include "engine/platform/crypto.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
+#include <mbedtls/aes.h>
 
 #include <array>
 #include <cstdlib>
-#include <memory>
 
 #include "engine/core/log.h"
 
@@ -26,67 +24,61 @@ constexpr std::array<int8_t, 256> decodeTable() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-const EVP_CIPHER* ecbCipher(size_t keySize) {
-  switch (keySize) {
-    case 16: return EVP_aes_128_ecb();
-    case 24: return EVP_aes_192_ecb();
-    case 32: return EVP_aes_256_ecb();
-    default: return nullptr;
-  }
-}
-
-std::string openSslError() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return "no detail";
-  char buf[256];
-  ERR_error_string_n(code, buf, sizeof buf);
-  return buf;
-}
-
-struct CtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+struct AesContext {
+  mbedtls_aes_context ctx;
+  AesContext() { mbedtls_aes_init(&ctx); }
+  ~AesContext() { mbedtls_aes_free(&ctx); }
+  AesContext(const AesContext&) = delete;
+  AesContext& operator=(const AesContext&) = delete;
 };
 
+// AES in ECB mode with PKCS#7 padding, block by block: the padding is added on encryption and
+// checked (1 to 16 bytes, all equal to their count) on decryption, as OpenSSL's EVP layer does, so
+// files written by either read with the other.
 std::optional<std::string> runEcb(bool encrypt, std::string_view in, std::string_view key, std::string* error) {
-  const EVP_CIPHER* cipher = ecbCipher(key.size());
-  if (!cipher) {
+  constexpr size_t kBlock = 16;
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
     fail(error, "AES key of " + std::to_string(key.size()) + " bytes; it must be 16, 24 or 32");
     return std::nullopt;
   }
-  if (!encrypt && in.size() % 16 != 0) {
+  if (!encrypt && in.size() % kBlock != 0) {
     fail(error, "cipher text of " + std::to_string(in.size()) + " bytes is not a whole number of 16-byte blocks");
     return std::nullopt;
   }
-  std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) {
-    fail(error, "cannot make an AES context: " + openSslError());
+  if (!encrypt && in.empty()) {
+    fail(error, "AES decryption failed: bad padding (wrong key or damaged data)");
     return std::nullopt;
   }
+  AesContext aes;
   const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-  if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, nullptr, encrypt ? 1 : 0) != 1) {
-    fail(error, "cannot set up AES: " + openSslError());
+  const auto bits = static_cast<unsigned int>(key.size() * 8);
+  const int set = encrypt ? mbedtls_aes_setkey_enc(&aes.ctx, k, bits) : mbedtls_aes_setkey_dec(&aes.ctx, k, bits);
+  if (set != 0) {
+    fail(error, "cannot set up AES (error " + std::to_string(set) + ")");
     return std::nullopt;
   }
-  // OpenSSL lengths are ints; a save file never comes near this, but a hostile input might.
-  if (in.size() > static_cast<size_t>(INT32_MAX) - 32) {
-    fail(error, "input of " + std::to_string(in.size()) + " bytes is too long");
-    return std::nullopt;
+  std::string data(in);
+  if (encrypt) data.append(kBlock - in.size() % kBlock, static_cast<char>(kBlock - in.size() % kBlock));
+  auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+  const int mode = encrypt ? MBEDTLS_AES_ENCRYPT : MBEDTLS_AES_DECRYPT;
+  for (size_t i = 0; i < data.size(); i += kBlock) {
+    if (mbedtls_aes_crypt_ecb(&aes.ctx, mode, bytes + i, bytes + i) != 0) {
+      fail(error, encrypt ? "AES encryption failed" : "AES decryption failed");
+      return std::nullopt;
+    }
   }
-  std::string out(in.size() + 16, '\0');
-  int n = 0;
-  int tail = 0;
-  auto* o = reinterpret_cast<unsigned char*>(out.data());
-  const bool ok = EVP_CipherUpdate(ctx.get(), o, &n, reinterpret_cast<const unsigned char*>(in.data()),
-                                   static_cast<int>(in.size())) == 1 &&
-                  EVP_CipherFinal_ex(ctx.get(), o + n, &tail) == 1;
-  if (!ok) {
-    ERR_clear_error();
-    fail(error, encrypt ? "AES encryption failed" : "AES decryption failed: bad padding (wrong key or damaged data)");
-    return std::nullopt;
+  if (!encrypt) {
+    const auto pad = static_cast<unsigned char>(data.back());
+    bool good = pad >= 1 && pad <= kBlock;
+    for (size_t i = data.size() - (good ? pad : 0); good && i < data.size(); ++i)
+      good = static_cast<unsigned char>(data[i]) == pad;
+    if (!good) {
+      fail(error, "AES decryption failed: bad padding (wrong key or damaged data)");
+      return std::nullopt;
+    }
+    data.resize(data.size() - pad);
   }
-  out.resize(static_cast<size_t>(n + tail));
-  return out;
+  return data;
 }
 }  // namespace
 

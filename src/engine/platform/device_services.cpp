@@ -220,7 +220,9 @@ bool DesktopServices::launch(const std::vector<std::string>& argv, std::string& 
     const int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, STDIN_FILENO);
     // The game's own files and sockets stay out of the browser.
+#ifndef __EMSCRIPTEN__  // the browser build starts no programs (and has no close_range)
     ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+#endif
     ::execvp(args[0], args.data());
     const int e = errno;
     (void)!::write(report[1], &e, sizeof e);

@@ -65,6 +65,11 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+Files::ChangeHook& changeHook() {
+  static Files::ChangeHook hook = nullptr;
+  return hook;
+}
+
 // Makes the rename itself durable: without this a crash just after it can bring the old
 // directory entry back.
 void syncFolder(const std::filesystem::path& folder) {
@@ -176,6 +181,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view data, mode_
     return false;
   }
   syncFolder(folder);
+  if (changeHook()) changeHook()(file);
   return true;
 }
 }  // namespace
@@ -223,6 +229,7 @@ std::optional<std::filesystem::path> Files::keepAside(const std::filesystem::pat
     const std::filesystem::path target = n == 1 ? base : base + "-" + std::to_string(n);
     if (renameNoReplace(file, target)) {
       syncFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+      if (changeHook()) changeHook()(target);
       return target;
     }
     if (errno != EEXIST) {
@@ -233,6 +240,8 @@ std::optional<std::filesystem::path> Files::keepAside(const std::filesystem::pat
   fail(error, "cannot keep aside " + file.string() + ": too many damaged copies named " + base);
   return std::nullopt;
 }
+
+void Files::setChangeHook(ChangeHook hook) { changeHook() = hook; }
 
 int Files::removeStaleTemporaries(const std::filesystem::path& file) {
   // The names writeAtomic makes: ".<name>.tmp-XXXXXX" beside the file.

@@ -52,4 +52,10 @@ std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file
 /// between writing and renaming; returns how many. Call it before the first write of a run.
 int removeStaleTemporaries(const std::filesystem::path& file);
 
+/// Called after each change that `writeAtomic` or `keepAside` made, with the file changed: the
+/// browser build starts copying the data folder to its persistent store from it. Null (the
+/// default) calls nothing.
+using ChangeHook = void (*)(const std::filesystem::path& file);
+void setChangeHook(ChangeHook hook);
+
 }  // namespace engine::Files

@@ -1,7 +1,7 @@
 #include "engine/platform/settings.h"
 
 #include <cerrno>
-#include <charconv>
+#include "engine/core/charconv.h"
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -33,9 +33,9 @@ const char* typeName(const json& v) {
 // as 0.8 rather than 0.800000011920929.
 double asWrittenDouble(float value) {
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  const auto end = floatToChars(buf, buf + sizeof buf, value).ptr;
   double d = value;
-  std::from_chars(buf, end, d);
+  floatFromChars(buf, end, d);
   return d;
 }
 

@@ -1,0 +1,179 @@
+#include "app/backends/browser.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <optional>
+#include <string>
+
+#include "app/backends/sdl.h"
+#include "app/runner.h"
+#include "engine/core/notices.h"
+#include "engine/core/world.h"
+#include "engine/platform/files.h"
+#include "flow/save_data.h"
+#include "player/gravity_ctrl.h"
+#include "player/virtual_tilt.h"
+
+namespace app {
+namespace {
+
+// The page (web/pre.js) keeps the state that outlives a frame: the last device motion, the
+// screen's angle, and the copy of the data folder to IndexedDB.
+EM_JS(int, pageScreenAngle, (), {
+  // The angle the view is turned by against the device: the screen's orientation, less the
+  // page's own counter-rotation where the browser cannot lock it.
+  var a = (screen.orientation && typeof screen.orientation.angle === "number") ? screen.orientation.angle
+          : (typeof window.orientation === "number" ? window.orientation : 0);
+  return ((a - (Module.qtCounterRotation || 0)) % 360 + 360) % 360;
+});
+EM_JS(void, pagePersist, (), { if (Module.qtPersist) Module.qtPersist(); });
+EM_JS(char*, pageLanguage, (), {
+  var l = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+  return stringToNewUTF8(l.replace("-", "_"));
+});
+EM_JS(void, pageOpen, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+
+std::optional<engine::Vec3> motion;  // m/s², the device's own axes
+double motionAt = 0;                 // when it came (ms since the page loaded)
+Session* session = nullptr;
+long long drawn = 0;
+std::string answer;
+
+EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
+  if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY)) return EM_FALSE;
+  motion = engine::Vec3(static_cast<float>(e->accelerationIncludingGravityX), static_cast<float>(e->accelerationIncludingGravityY),
+                        static_cast<float>(e->accelerationIncludingGravityZ));
+  motionAt = emscripten_get_now();
+  return EM_FALSE;
+}
+
+class BrowserServices final : public engine::DeviceServices {
+public:
+  engine::SystemLanguage systemLanguage() const override {
+    char* l = pageLanguage();
+    const engine::SystemLanguage lang = engine::languageFromLocale(l ? l : "");
+    free(l);
+    return lang;
+  }
+
+protected:
+  std::string_view opener() const override { return "window.open"; }
+  bool launch(const std::vector<std::string>& argv, std::string& error) override {
+    if (argv.size() != 2) {
+      error = "the page opens web addresses only";
+      return false;
+    }
+    pageOpen(argv[1].c_str());
+    return true;
+  }
+};
+
+}  // namespace
+
+// A key pressed and let go: the input sees it pressed for one frame.
+void pressKey(SDL_Keycode key, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = code;
+  e.key.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+std::unique_ptr<engine::DeviceServices> makeBrowserServices() {
+  emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
+  // Each save and settings change is copied to IndexedDB; the page says when that fails.
+  engine::Files::setChangeHook([](const std::filesystem::path&) { pagePersist(); });
+  return std::make_unique<BrowserServices>();
+}
+
+void runInBrowser(void (*pass)()) { emscripten_set_main_loop(pass, 0, 0); }
+
+void browserBeforeSteps(SdlInputBackend* input) {
+  if (!input) return;
+  // A sensor that has said nothing for a second is gone (or the page lost it).
+  if (!motion || emscripten_get_now() - motionAt > 1000.0) {
+    input->setDeviceReading(std::nullopt);
+    return;
+  }
+  // From the device's axes to those of the screen as it is turned.
+  const engine::Vec3 d = *motion;
+  engine::Vec3 s = d;
+  switch (pageScreenAngle()) {
+    case 90: s = {-d.y, d.x, d.z}; break;
+    case 180: s = {-d.x, -d.y, d.z}; break;
+    case 270: s = {d.y, -d.x, d.z}; break;
+    default: break;
+  }
+  input->setDeviceReading(s);
+}
+
+void browserAfterFrame(Session& s, long long framesDrawn) {
+  session = &s;
+  drawn = framesDrawn;
+}
+
+}  // namespace app
+
+extern "C" {
+
+// The page's query: the run's state as JSON (the active scene, the frames, the level's gravity
+// direction, the first level's record), for the page and its tests.
+EMSCRIPTEN_KEEPALIVE const char* qt_query() {
+  engine::Json q = engine::Json::object();
+  q["framesDrawn"] = app::drawn;
+  if (app::session && engine::World::exists()) {
+    q["frames"] = app::session->frames();
+    q["activeScene"] = app::session->world().activeSceneBuildIndex();
+    q["gravityDirection"] = game::GravityCtrl::gravityDirection;
+    q["isRotating"] = game::GravityCtrl::isRotating;
+    // The character's place as the level's solutions measure it: x from the root of the map
+    // section in view.
+    if (const engine::Object* p = engine::world().findWithTag("Player")) {
+      const engine::Object* section = game::GravityCtrl::currentMap.get();
+      q["playerX"] = p->transform.position().x - (section ? section->transform.position().x : 0.0f);
+      q["playerY"] = p->transform.position().y;
+    }
+    if (const game::VirtualTilt* tilt = engine::world().findSystem<game::VirtualTilt>())
+      q["tiltDone"] = tilt->angle() == tilt->targetAngle();
+    engine::Json records = engine::Json::array();
+    if (const game::SaveData* data = engine::world().findObjectOfType<game::SaveData>())
+      for (const game::Level& l : data->levels) records.push_back({{"star", l.star}, {"death", l.death}});
+    q["records"] = records;
+  }
+  app::answer = q.dump();
+  return app::answer.c_str();
+}
+
+// The browser's Back: Escape, as the desktop's key does. Returns 0 on the main menu, where Back
+// leaves the page.
+EMSCRIPTEN_KEEPALIVE int qt_back() {
+  if (!app::session || app::session->world().activeSceneBuildIndex() == 1) return 0;
+  app::pressKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  return 1;
+}
+
+// The page's turn buttons, for a device without a tilt sensor: the desktop's turn keys (Q to the
+// left, E to the right).
+EMSCRIPTEN_KEEPALIVE void qt_turn(int direction) {
+  if (direction < 0)
+    app::pressKey(SDLK_q, SDL_SCANCODE_Q);
+  else
+    app::pressKey(SDLK_e, SDL_SCANCODE_E);
+}
+
+// The page's copy of the data folder to IndexedDB has ended: a failure is told on screen as a
+// save that could not be written, and the next copy that succeeds says so.
+EMSCRIPTEN_KEEPALIVE void qt_persisted(int ok) {
+  static bool failing = false;
+  if (!ok && !failing) engine::Notices::post({"save-write", "UI_NOTICE_SAVE_NOT_WRITTEN", {"IndexedDB"}});
+  if (ok && failing) engine::Notices::post({"save-write", "UI_NOTICE_SAVE_WRITTEN_AGAIN", {}});
+  failing = !ok;
+}
+
+}  // extern "C"
