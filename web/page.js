@@ -24,9 +24,13 @@
 
   // The game's size in CSS pixels: the page's (SDL makes the canvas sharp on high-density screens).
   const w = Math.max(64, Math.floor(window.innerWidth)), h = Math.max(64, Math.floor(window.innerHeight));
+  const args = ["--data-dir", "/data", "--content", "/content", "--size", w + "x" + h];
+  // "?level=N" starts that level directly, as --level does (for the benchmark and level design).
+  const level = new URLSearchParams(location.search).get("level");
+  if (level && /^[0-9]{1,2}$/.test(level)) args.push("--level", level);
   window.Module = {
     canvas: canvas,
-    arguments: ["--data-dir", "/data", "--content", "/content", "--size", w + "x" + h],
+    arguments: args,
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     setStatus: (t) => { $("loading").textContent = t || ""; },

@@ -4,35 +4,12 @@
 // level turned by an emulated accelerometer and back, the touch panels in a phone-sized landscape
 // page, the record and the settings kept over a reload, and a reload in the middle of a save.
 // Usage: node tests/web/browser_test.mjs WEB_DIR
-import {createRequire} from "node:module";
 import fs from "node:fs";
-import http from "node:http";
-import os from "node:os";
 import path from "node:path";
 
+import {frames, launchBrowser, query, serve, sleep, waitFor} from "./harness.mjs";
+
 const webDir = path.resolve(process.argv[2] || "build/web");
-const toolsDir = process.env.QT_WEB_TOOLS || path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), ".cache"), "quarterturn/web-tools");
-const require = createRequire(path.join(toolsDir, "node_modules/"));
-const puppeteer = require("puppeteer-core");
-
-const types = {".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm",
-               ".css": "text/css", ".json": "application/json", ".webmanifest": "application/manifest+json",
-               ".png": "image/png", ".svg": "image/svg+xml", ".data": "application/octet-stream"};
-
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, "http://127.0.0.1");
-    const file = path.join(dir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ""));
-    const target = file.endsWith(path.sep) ? path.join(file, "index.html") : file;
-    if (!target.startsWith(dir) || !fs.existsSync(target) || fs.statSync(target).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, {"Content-Type": types[path.extname(target)] || "application/octet-stream", "Cache-Control": "no-store"});
-    fs.createReadStream(target).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 const results = [];
 async function check(name, body) {
@@ -47,24 +24,6 @@ async function check(name, body) {
   }
 }
 function expect(cond, what) { if (!cond) throw new Error(what); }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function query(page) { return page.evaluate(() => window.quarterturn && window.quarterturn.query()); }
-async function waitFor(page, what, test, seconds = 30) {
-  const end = Date.now() + seconds * 1000;
-  let q = null;
-  while (Date.now() < end) {
-    q = await query(page).catch(() => null);
-    if (q && test(q)) return q;
-    await sleep(30);
-  }
-  throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(q && {...q, records: undefined})}`);
-}
-// Waits for `frames` more game frames.
-async function frames(page, n) {
-  const q0 = await query(page);
-  return waitFor(page, `${n} frames`, (q) => q.frames >= q0.frames + n);
-}
 async function tap(page, key, holdFrames = 2) {
   await page.keyboard.down(key);
   await frames(page, holdFrames);
@@ -147,12 +106,7 @@ async function main() {
   expect(fs.existsSync(path.join(webDir, "quarterturn.wasm")), `${webDir} holds no browser build (make web)`);
   const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quarterturn-chromium-"));
-  const args = ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: "new",
-                                          userDataDir: profile, args, protocolTimeout: 120000});
+  const {browser, close} = await launchBrowser();
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 1280, height: 720});
@@ -219,21 +173,27 @@ async function main() {
     });
 
     await check("a reload in the middle of a save leaves the old or the new progress", async () => {
-      const before = await page.evaluate(() => Module.FS.readFile("/data/GameData.sav", {encoding: "utf8"}));
+      // Entering a level saves (the selected record): the page reloads the moment that save has
+      // started on its way to IndexedDB.
       await page.evaluate(() => {
-        const FS = Module.FS;
-        const text = FS.readFile("/data/GameData.sav", {encoding: "utf8"});
-        // A save as the game makes it (temporary file, then renamed over), and the reload at once.
-        FS.writeFile("/data/.GameData.sav.tmp-web", text.length > 4 ? text : text);
-        FS.rename("/data/.GameData.sav.tmp-web", "/data/GameData.sav");
-        Module.qtPersist();
+        const persist = Module.qtPersist;
+        Module.qtPersist = () => { persist(); location.reload(); };
       });
-      await page.reload({waitUntil: "load"});
-      await waitFor(page, "the records", (q) => q.records && q.records.length === 90, 60);
-      const after = await page.evaluate(() => Module.FS.readFile("/data/GameData.sav", {encoding: "utf8"}));
-      expect(after === before, "GameData.sav is neither the old nor the new save");
-      const q = await query(page);
+      const reloaded = page.waitForNavigation({waitUntil: "load", timeout: 60000});
+      await waitFor(page, "the main menu", (q) => q.activeScene === MENU, 60);
+      await frames(page, 90);
+      let done = false;
+      reloaded.then(() => { done = true; }, () => {});
+      // Start, world 0, a level of it: the last Enter loads the level and saves.
+      for (let i = 0; i < 4 && !done; ++i) {
+        await page.keyboard.press("Enter").catch(() => {});
+        for (let k = 0; k < 40 && !done; ++k) await sleep(100);
+      }
+      await reloaded;
+      const q = await waitFor(page, "the records", (r) => r.records && r.records.length === 90, 60);
       expect(q.records[0].star > 0, "the level-1 record is gone");
+      const files = await page.evaluate(() => Module.FS.readdir("/data"));
+      expect(!files.some((f) => f.includes("damaged")), `a damaged save was kept aside: ${files.join(" ")}`);
     });
 
     await check("touch panels walk and jump in a phone-sized landscape page", async () => {
@@ -262,9 +222,8 @@ async function main() {
       await phone.close();
     });
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    fs.rmSync(profile, {recursive: true, force: true});
   }
   const failed = results.filter(([, ok]) => !ok).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);

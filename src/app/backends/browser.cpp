@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/backends/sdl.h"
 #include "app/runner.h"
@@ -92,7 +93,24 @@ std::unique_ptr<engine::DeviceServices> makeBrowserServices() {
   return std::make_unique<BrowserServices>();
 }
 
-void runInBrowser(void (*pass)()) { emscripten_set_main_loop(pass, 0, 0); }
+namespace {
+void (*framePass)() = nullptr;
+// Milliseconds each pass took (the game's own work in an animation frame), the last ones kept.
+std::vector<double> passTimes;
+constexpr size_t kKeptPassTimes = 1200;
+
+void timedPass() {
+  const double start = emscripten_get_now();
+  framePass();
+  if (passTimes.size() >= kKeptPassTimes) passTimes.erase(passTimes.begin(), passTimes.begin() + kKeptPassTimes / 2);
+  passTimes.push_back(emscripten_get_now() - start);
+}
+}  // namespace
+
+void runInBrowser(void (*pass)()) {
+  framePass = pass;
+  emscripten_set_main_loop(timedPass, 0, 0);
+}
 
 void browserBeforeSteps(SdlInputBackend* input) {
   if (!input) return;
@@ -115,6 +133,8 @@ void browserBeforeSteps(SdlInputBackend* input) {
 
 void browserAfterFrame(Session& s, long long framesDrawn) {
   session = &s;
+  // The page's time of its first drawn frame (milliseconds since the page began to load).
+  if (drawn == 0 && framesDrawn > 0) EM_ASM({ Module.qtFirstFrameMs = performance.now(); });
   drawn = framesDrawn;
 }
 
@@ -146,6 +166,15 @@ EMSCRIPTEN_KEEPALIVE const char* qt_query() {
       for (const game::Level& l : data->levels) records.push_back({{"star", l.star}, {"death", l.death}});
     q["records"] = records;
   }
+  app::answer = q.dump();
+  return app::answer.c_str();
+}
+
+// The times of the passes since the last call, in milliseconds, as a JSON array (for the
+// benchmark); the heap's size comes with them.
+EMSCRIPTEN_KEEPALIVE const char* qt_frame_times() {
+  engine::Json q = {{"passMs", app::passTimes}, {"heapBytes", static_cast<double>(EM_ASM_DOUBLE({ return HEAP8.length; }))}};
+  app::passTimes.clear();
   app::answer = q.dump();
   return app::answer.c_str();
 }
