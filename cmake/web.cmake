@@ -24,6 +24,17 @@ endforeach()
 # GLM's own configuration may not ask for the compiler's intrinsics.
 set_property(TARGET glm::glm PROPERTY INTERFACE_COMPILE_DEFINITIONS GLM_FORCE_PURE)
 
+# SDL2 and its image, font and mixer libraries (static; their pkg-config files are not installed
+# for emscripten), with FreeType under SDL2_ttf.
+add_library(PkgConfig::SDL INTERFACE IMPORTED)
+set_target_properties(PkgConfig::SDL PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${QT_WEB_DEPS}/include;${QT_WEB_DEPS}/include/SDL2")
+foreach(lib SDL2_image SDL2_ttf SDL2_mixer SDL2 freetype)
+  if(NOT EXISTS "${QT_WEB_DEPS}/lib/lib${lib}.a")
+    message(FATAL_ERROR "${QT_WEB_DEPS}/lib/lib${lib}.a is missing: run scripts/build-web-deps again")
+  endif()
+  set_property(TARGET PkgConfig::SDL APPEND PROPERTY INTERFACE_LINK_LIBRARIES "${QT_WEB_DEPS}/lib/lib${lib}.a")
+endforeach()
+
 # The game catches exceptions (number parsing, files): emscripten turns that off by default.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

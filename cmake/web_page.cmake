@@ -14,13 +14,9 @@ add_custom_command(OUTPUT ${QT_WEB_FONTS}/DejaVuSans.ttf ${QT_WEB_FONTS}/wqy-mic
 add_custom_target(web_fonts DEPENDS ${QT_WEB_FONTS}/DejaVuSans.ttf ${QT_WEB_FONTS}/wqy-microhei.ttf)
 add_dependencies(quarterturn web_fonts)
 
-# SDL2_ttf's static library needs FreeType, which its pkg-config file names only for static links.
-find_library(QT_FREETYPE_LIBRARY freetype REQUIRED)
-target_link_libraries(app PUBLIC ${QT_FREETYPE_LIBRARY})
-
 file(GLOB_RECURSE QT_CONTENT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
 set_target_properties(quarterturn PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${QT_WEB_OUT}" SUFFIX ".js"
-                      LINK_DEPENDS "${QT_CONTENT_FILES};${CMAKE_SOURCE_DIR}/web/pre.js")
+                      LINK_DEPENDS "${QT_CONTENT_FILES};${CMAKE_SOURCE_DIR}/web/pre.js;${QT_WEB_FONTS}/DejaVuSans.ttf;${QT_WEB_FONTS}/wqy-microhei.ttf")
 target_link_options(quarterturn PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${QT_WEB_FONTS}@/fonts"

@@ -23,6 +23,16 @@ using engine::Vec3;
 
 namespace {
 
+// Threads that rasterise and compose pictures at once: the cores, or this thread alone in the
+// browser build, which has no threads.
+size_t workerThreads() {
+#ifdef __EMSCRIPTEN__
+  return 1;
+#else
+  return std::max(1u, std::thread::hardware_concurrency());
+#endif
+}
+
 // Prepared copies: at most this many bytes, and none left unused for this many frames. Full
 // pictures made into textures for SDL's own copies, and SVG rasters, go after a while unused.
 constexpr size_t kPreparedBytes = 16u << 20;
@@ -498,11 +508,7 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
       jobs[i].surface = rasterise(pictures_[jobs[i].picture].svgText, jobs[i].w, jobs[i].h);
     }
   };
-#ifdef __EMSCRIPTEN__
-  const size_t threads = 1;  // the browser build has no threads: this one rasterises them all
-#else
-  const size_t threads = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
-#endif
+  const size_t threads = std::min<size_t>(jobs.size(), workerThreads());
   std::vector<std::thread> workers;
   for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
   // Meanwhile this thread sets the frame's texts, which the text renderer keeps for the frame.
@@ -693,7 +699,7 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
         std::none_of(missing.begin(), missing.end(), [&](size_t m) { return layers[m].picture == layers[i].picture; }))
       missing.push_back(i);
   }
-  const size_t atOnce = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kBackdropLayersAtOnce);
+  const size_t atOnce = std::clamp<size_t>(workerThreads(), 1, kBackdropLayersAtOnce);
   for (size_t first = 0; first < missing.size(); first += atOnce) {
     const size_t last = std::min(missing.size(), first + atOnce);
     std::vector<PixelRuns> made(last - first);
@@ -738,7 +744,7 @@ bool Renderer::composeBackdrop(const BackdropPlan& plan) {
   if (layout.w <= 0 || layout.h <= 0 || layout.w > kBackdropMax || layout.h > kBackdropMax || !layerRuns(layout.layers)) return false;
   std::vector<const PixelRuns*> runs;
   for (const BackdropLayer& l : layout.layers) runs.push_back(&pictures_[l.picture].runs);
-  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = static_cast<int>(workerThreads());
   // The software renderer's texture holds its own pixels: the picture is composed into it as
   // it lies on the screen. The accelerated renderer takes a copy of the picture in its own
   // frame and turns it as it draws.
