@@ -111,7 +111,6 @@ async function main() {
     const page = await browser.newPage();
     await page.setViewport({width: 1280, height: 720});
     page.on("console", (m) => { if (process.env.QT_WEB_LOG) console.log("page:", m.text()); });
-    const cdp = await page.target().createCDPSession();
 
     await check("the page loads and draws a frame that is not blank", async () => {
       const t0 = Date.now();
@@ -129,47 +128,53 @@ async function main() {
       await intoLevel1(page);
     });
 
-    await check("an emulated tilt turns the level, the opposite tilt turns it back", async () => {
-      for (const type of ["accelerometer", "gravity", "linear-acceleration", "gyroscope"])
-        await cdp.send("Emulation.setSensorOverrideEnabled", {enabled: true, type});
-      const set = async (x, y) => {
-        await cdp.send("Emulation.setSensorOverrideReadings", {type: "accelerometer", reading: {xyz: {x, y, z: 0}}});
-        await cdp.send("Emulation.setSensorOverrideReadings", {type: "gravity", reading: {xyz: {x, y, z: 0}}});
-        await cdp.send("Emulation.setSensorOverrideReadings", {type: "linear-acceleration", reading: {xyz: {x: 0, y: 0, z: 0}}});
-        await cdp.send("Emulation.setSensorOverrideReadings", {type: "gyroscope", reading: {xyz: {x: 0, y: 0, z: 0}}});
-      };
-      await set(0, 9.81);
-      const start = await settle(page);
-      await set(9.81, 0);
-      const turned = await waitFor(page, "a turn", (q) => q.gravityDirection !== start.gravityDirection, 10);
-      await settle(page);
-      await set(0, 9.81);
-      await waitFor(page, "the turn back", (q) => q.gravityDirection === start.gravityDirection, 10);
-      expect(turned.gravityDirection !== start.gravityDirection, "no turn");
-      await settle(page);
-      for (const type of ["accelerometer", "gravity", "linear-acceleration", "gyroscope"])
-        await cdp.send("Emulation.setSensorOverrideEnabled", {enabled: false, type});
-      await frames(page, 90);  // the sensor counts as gone after a second
-    });
-
     await check("level 1 finished by its solution as key presses", async () => {
-      // From the level's start: Escape opens the pause menu, whose restart is not needed here;
-      // the tilt test came back to rest upright where it started.
       const solution = path.join(webDir, "..", "..", "content", "levels", "1-01.solution");
       await playSolution(page, fs.existsSync(solution) ? solution : path.resolve("content/levels/1-01.solution"));
       await waitFor(page, "the level's record", (q) => q.records && q.records[0].star > 0, 20);
-      await waitFor(page, "the save reaching IndexedDB", () => true, 1);
       await page.waitForFunction(() => window.quarterturn.saveState() === "saved", {timeout: 20000});
     });
 
     await check("after a reload the level-1 record and the settings are kept", async () => {
       const before = await query(page);
-      const settings = await page.evaluate(() => Module.FS.readFile("/data/settings.json", {encoding: "utf8"}));
+      const dataFiles = () => page.evaluate(() => {
+        const FS = Module.FS, out = {};
+        for (const f of FS.readdir("/data")) if (f === "settings.json" || f === "GameData.sav") out[f] = FS.readFile("/data/" + f, {encoding: "utf8"});
+        return out;
+      });
+      const settings = await dataFiles();
+      expect(settings["GameData.sav"], "no GameData.sav in the data folder");
       await page.reload({waitUntil: "load"});
       const after = await waitFor(page, "the records", (q) => q.records && q.records.length === 90, 60);
       expect(after.records[0].star === before.records[0].star, `record ${JSON.stringify(after.records[0])} after ${JSON.stringify(before.records[0])}`);
-      const again = await page.evaluate(() => Module.FS.readFile("/data/settings.json", {encoding: "utf8"}));
-      expect(again === settings, "settings.json changed over the reload");
+      const again = await dataFiles();
+      expect(again["settings.json"] === settings["settings.json"], "settings.json changed over the reload");
+    });
+
+    await check("an emulated tilt turns the level, the opposite tilt turns it back", async () => {
+      // A phone has its sensors from the start: they are emulated before the page loads.
+      const tiltPage = await browser.newPage();
+      await tiltPage.setViewport({width: 1280, height: 720});
+      const c = await tiltPage.target().createCDPSession();
+      const types = ["accelerometer", "gravity", "linear-acceleration", "gyroscope"];
+      for (const type of types) await c.send("Emulation.setSensorOverrideEnabled", {enabled: true, type});
+      const set = async (x, y) => {
+        for (const type of ["accelerometer", "gravity"]) await c.send("Emulation.setSensorOverrideReadings", {type, reading: {xyz: {x, y, z: 0}}});
+        for (const type of ["linear-acceleration", "gyroscope"])
+          await c.send("Emulation.setSensorOverrideReadings", {type, reading: {xyz: {x: 0, y: 0, z: 0}}});
+      };
+      await set(0, 9.81);
+      await tiltPage.goto(url + "?level=1", {waitUntil: "load"});
+      await waitFor(tiltPage, "level 1", (q) => q.activeScene === LEVEL1 && q.playerX !== undefined, 60);
+      await tiltPage.evaluate(() => window.quarterturn.start());
+      const start = await settle(tiltPage);
+      await set(9.81, 0);
+      const turned = await waitFor(tiltPage, "a turn", (q) => q.gravityDirection !== start.gravityDirection, 10);
+      await settle(tiltPage);
+      await set(0, 9.81);
+      await waitFor(tiltPage, "the turn back", (q) => q.gravityDirection === start.gravityDirection, 10);
+      expect(turned.gravityDirection !== start.gravityDirection, "no turn");
+      await tiltPage.close();
     });
 
     await check("a reload in the middle of a save leaves the old or the new progress", async () => {
@@ -199,10 +204,9 @@ async function main() {
     await check("touch panels walk and jump in a phone-sized landscape page", async () => {
       const phone = await browser.newPage();
       await phone.setViewport({width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
-      await phone.goto(url, {waitUntil: "load"});
-      await waitFor(phone, "the main menu", (q) => q.activeScene === MENU, 60);
+      await phone.goto(url + "?level=1", {waitUntil: "load"});
+      await waitFor(phone, "level 1", (q) => q.activeScene === LEVEL1 && q.playerX !== undefined, 60);
       await phone.evaluate(() => window.quarterturn.start());
-      await intoLevel1(phone);
       const c = await phone.target().createCDPSession();
       const start = await settle(phone);
       const pt = (x, y, id) => ({x, y, id, radiusX: 4, radiusY: 4, force: 1});
