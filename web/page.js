@@ -141,6 +141,9 @@
   // The page's query, for the page and its tests.
   window.quarterturn = {
     query: () => (Module._qt_query ? JSON.parse(Module.UTF8ToString(Module._qt_query())) : null),
+    // Runs exactly `frames` steps now and keeps the game off the clock until step(-1): input
+    // given between two calls lands between two known frames.
+    step: (frames) => (Module._qt_step ? JSON.parse(Module.UTF8ToString(Module._qt_step(frames))) : null),
     saveState: () => Module.qtSaveState,
     start: start,
   };

@@ -159,9 +159,9 @@ public:
   ~Window();
   bool open();
   void run();
-  /// One pass of the frame loop: events, the steps that are due, drawing and sound. False once
-  /// the run ends.
-  bool pass();
+  /// One pass of the frame loop: events, the steps that are due (or exactly `exactSteps` of them,
+  /// whatever the clock says, when it is 0 or more), drawing and sound. False once the run ends.
+  bool pass(int exactSteps = -1);
 
 private:
   void handle(const SDL_Event& e);
@@ -376,7 +376,7 @@ void waitUntil(Clock::time_point due) {
   std::this_thread::sleep_until(due);
 }
 
-bool Window::pass() {
+bool Window::pass(int exactSteps) {
   if (passes_++ == 1) afterFirstFrame();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
@@ -401,7 +401,8 @@ bool Window::pass() {
   int steps = 0;
   bool running = true;
   const Clock::time_point firstDue = next_;
-  while (running && now >= next_ && steps < kMaxCatchUpSteps) {
+  const bool exact = exactSteps >= 0;
+  while (running && (exact ? steps < exactSteps : now >= next_ && steps < kMaxCatchUpSteps)) {
     const int64_t before = session_.frames();
     running = session_.step();
     if (session_.frames() > before) {
@@ -409,12 +410,12 @@ bool Window::pass() {
       ++steps;
     }
   }
-  if (now - next_ > kStep * kMaxCatchUpSteps) next_ = now + kStep;
+  if (exact || now - next_ > kStep * kMaxCatchUpSteps) next_ = now + kStep;
   if (steps > 0 || exposed_) {
     drawIfChanged(exposed_);
     exposed_ = false;
   }
-  if (steps > 0 && passes_ > 1) {
+  if (steps > 0 && passes_ > 1 && !exact) {
     // Step k of this pass was due at firstDue + k steps; its frame is on screen now.
     const Clock::time_point shown = Clock::now();
     for (int k = 0; k < steps; ++k)
@@ -522,7 +523,7 @@ int runWindowed(const RunOptions& options, const char* argv0) {
       running = std::move(session);
       static auto window = std::make_unique<Window>(kept, *running);
       if (!window->open()) return 1;
-      runInBrowser([] { window->pass(); });
+      runInBrowser([](int exactSteps) { window->pass(exactSteps); });
       return 0;
     }
 #endif

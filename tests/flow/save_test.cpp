@@ -232,6 +232,33 @@ TEST_F(SaveTest, ProgressRoundTripsUnderItsKeyAndAnotherKeyKeepsTheFileAside) {
   EXPECT_NE(log.text().find(keptAside()[0].string()), std::string::npos) << log.text();
 }
 
+TEST_F(SaveTest, AProgressFileWrittenByTheOpensslBuildReadsBackAndIsRewrittenByteForByte) {
+  // tests/data/saves/GameData.sav was written by the build whose AES was OpenSSL's: 58 deaths and
+  // 8 stars spread over the levels, level 1 selected.
+  const std::string old = read(fs::path(QT_TEST_DATA_DIR) / "saves" / "GameData.sav");
+  ASSERT_EQ(old.size(), 4352u);
+  fs::create_directories(dir / "data");
+  write(saveFile(), old);
+
+  SaveData& save = run();
+  EXPECT_TRUE(keptAside().empty());
+  EXPECT_EQ(save.levels[0], (Level{0, 1, true}));
+  EXPECT_EQ(save.levels[2], (Level{1, 1, false}));
+  EXPECT_EQ(save.levels[24], (Level{1, 2, false}));
+  EXPECT_EQ(save.levels[89], Level{});
+  int deaths = 0, stars = 0;
+  for (const Level& l : save.levels) {
+    deaths += l.death;
+    stars += l.star;
+  }
+  EXPECT_EQ(deaths, 58);
+  EXPECT_EQ(stars, 8);
+
+  // The same progress gives the same bytes: the cipher and its padding are those of the old build.
+  ASSERT_TRUE(save.SaveGame());
+  EXPECT_EQ(read(saveFile()), old);
+}
+
 TEST_F(SaveTest, DamagedFilesAreKeptAsideNeverOverwrittenAndTheFreshListIsWritten) {
   const std::string key = configuredKey();
   std::string records89 = R"({"target":[{"star":0,"death":0,"select":true})";

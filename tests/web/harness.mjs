@@ -35,7 +35,7 @@ export async function launchBrowser() {
   const puppeteer = require("puppeteer-core");
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quarterturn-chromium-"));
   const args = ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required"];
+                "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required"];
   // Chromium's sandbox cannot start as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: "new",
@@ -56,6 +56,9 @@ export async function waitFor(page, what, test, seconds = 30) {
   }
   throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(q && {...q, records: undefined})}`);
 }
+// Runs exactly `n` game steps now and keeps the game off the clock (n = -1: back on the clock);
+// answers the query after them.
+export async function step(page, n) { return page.evaluate((k) => window.quarterturn.step(k), n); }
 // Waits for `frames` more game frames.
 export async function frames(page, n) {
   const q0 = await query(page);

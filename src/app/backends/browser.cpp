@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/runner.h"
 #include "engine/core/notices.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/platform/files.h"
 #include "flow/save_data.h"
 #include "player/gravity_ctrl.h"
@@ -42,10 +44,17 @@ Session* session = nullptr;
 long long drawn = 0;
 std::string answer;
 
+// Below this (m/s²) a reading is no reading: a device with no sensor sends its events with null
+// values, which reach us as zeros, and a real one always measures gravity (9.81 at rest).
+constexpr float kNoReading = 1.0f;
+
 EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
-  if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY)) return EM_FALSE;
-  motion = engine::Vec3(static_cast<float>(e->accelerationIncludingGravityX), static_cast<float>(e->accelerationIncludingGravityY),
-                        static_cast<float>(e->accelerationIncludingGravityZ));
+  // emscripten's `supportedFields` cannot tell a missing reading: its event filler never sets it,
+  // and a missing value arrives as NaN or (null) as 0.
+  const engine::Vec3 a(static_cast<float>(e->accelerationIncludingGravityX), static_cast<float>(e->accelerationIncludingGravityY),
+                       static_cast<float>(e->accelerationIncludingGravityZ));
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || glm::length(a) < kNoReading) return EM_FALSE;
+  motion = a;
   motionAt = emscripten_get_now();
   return EM_FALSE;
 }
@@ -94,20 +103,23 @@ std::unique_ptr<engine::DeviceServices> makeBrowserServices() {
 }
 
 namespace {
-void (*framePass)() = nullptr;
+void (*framePass)(int exactSteps) = nullptr;
+// Steps by the page's call only (qt_step), not by the clock: a test then presses its keys
+// between two known frames, as the desktop's solution player does, however slow the machine.
+bool steppedByPage = false;
 // Milliseconds each pass took (the game's own work in an animation frame), the last ones kept.
 std::vector<double> passTimes;
 constexpr size_t kKeptPassTimes = 1200;
 
 void timedPass() {
   const double start = emscripten_get_now();
-  framePass();
+  framePass(steppedByPage ? 0 : -1);
   if (passTimes.size() >= kKeptPassTimes) passTimes.erase(passTimes.begin(), passTimes.begin() + kKeptPassTimes / 2);
   passTimes.push_back(emscripten_get_now() - start);
 }
 }  // namespace
 
-void runInBrowser(void (*pass)()) {
+void runInBrowser(void (*pass)(int exactSteps)) {
   framePass = pass;
   emscripten_set_main_loop(timedPass, 0, 0);
 }
@@ -152,6 +164,14 @@ EMSCRIPTEN_KEEPALIVE const char* qt_query() {
     q["activeScene"] = app::session->world().activeSceneBuildIndex();
     q["gravityDirection"] = game::GravityCtrl::gravityDirection;
     q["isRotating"] = game::GravityCtrl::isRotating;
+    // The device's acceleration as the game reads it (in g, screen axes): where the tilt sensor's
+    // readings arrive.
+    const engine::Vec3 a = engine::Input::acceleration();
+    q["acceleration"] = {a.x, a.y, a.z};
+    // The fingers on the screen as the game sees them (pixels, origin bottom left).
+    engine::Json touches = engine::Json::array();
+    for (const engine::Touch& t : engine::Input::touches()) touches.push_back({t.position.x, t.position.y});
+    q["touches"] = touches;
     // The character's place as the level's solutions measure it: x from the root of the map
     // section in view.
     if (const engine::Object* p = engine::world().findWithTag("Player")) {
@@ -168,6 +188,15 @@ EMSCRIPTEN_KEEPALIVE const char* qt_query() {
   }
   app::answer = q.dump();
   return app::answer.c_str();
+}
+
+// The page's stepping: with `frames` 0 or more, the game stops following the clock and runs
+// exactly that many steps now (the events that came before them first), then draws; with -1 it
+// follows the clock again. Answers the query after the steps.
+EMSCRIPTEN_KEEPALIVE const char* qt_step(int frames) {
+  app::steppedByPage = frames >= 0;
+  if (frames >= 0 && app::framePass) app::framePass(frames);
+  return qt_query();
 }
 
 // The times of the passes since the last call, in milliseconds, as a JSON array (for the

@@ -13,8 +13,9 @@ class SdlInputBackend;
 
 /// Opens web addresses in a new tab; the language is the browser's.
 std::unique_ptr<engine::DeviceServices> makeBrowserServices();
-/// Calls `pass` from every animation frame of the page, from now on; returns at once.
-void runInBrowser(void (*pass)());
+/// Calls `pass` from every animation frame of the page, from now on; returns at once. `pass` runs
+/// the steps that the clock has made due when given -1, else exactly that many.
+void runInBrowser(void (*pass)(int exactSteps));
 /// Before the frame's steps: hands the device's tilt, as the screen shows it, to the input.
 void browserBeforeSteps(SdlInputBackend* input);
 /// After each pass: what the page's query reports.
