@@ -54,7 +54,7 @@ soak: build
 	$(BUILD_TEST)/soak --seconds $(SOAK_SECONDS) --seed $(SOAK_SEED) --content content --data-dir $(BUILD_TEST)/soak-data
 
 ci: QT_WERROR = ON
-ci: test test-soak check-sanitize fuzz
+ci: test test-soak check-sanitize fuzz web-test
 
 bench:
 	@scripts/install-deps bench

@@ -38,3 +38,8 @@ endforeach()
 # The game catches exceptions (number parsing, files): emscripten turns that off by default.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# -O2, not the Release default -O3, for the compile and the one link (no LTO): -O3's longer
+# optimisation passes, wasm-opt's among them, cost CI minutes on two cores.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
