@@ -175,8 +175,19 @@ TEST(ProgramStateTest, EveryClassLevelFieldOfTheGameIsInTheResetList) {
 // Variables at namespace scope and static variables in functions: program state that no reset
 // reaches. Each goes into the session's context (`engine::Context::part`), which a new session
 // replaces, or becomes a class-level field with a reset; what holds no state is named here.
+// The browser build's page runs one session from its load to its close, and nothing in it starts a
+// second (no --verify, soak or test there): what the page keeps between animation frames lives
+// as long as the page does.
+constexpr const char* kOnePagePerRun = "the browser build's page state: one session per page, never restarted";
 const std::map<std::string, std::string> kStatelessStatics = {
     {"app/runner.cpp:done", "component types are registered once per process; the type registry is no session's state"},
+    {"app/front_end.cpp:kept", kOnePagePerRun}, {"app/front_end.cpp:running", kOnePagePerRun},
+    {"app/front_end.cpp:window", kOnePagePerRun},
+    {"app/backends/browser.cpp:motion", kOnePagePerRun}, {"app/backends/browser.cpp:motionAt", kOnePagePerRun},
+    {"app/backends/browser.cpp:session", kOnePagePerRun}, {"app/backends/browser.cpp:drawn", kOnePagePerRun},
+    {"app/backends/browser.cpp:answer", kOnePagePerRun}, {"app/backends/browser.cpp:steppedByPage", kOnePagePerRun},
+    {"app/backends/browser.cpp:passTimes", kOnePagePerRun}, {"app/backends/browser.cpp:failing", kOnePagePerRun},
+    {"app/backends/browser.cpp:framePass", kOnePagePerRun},
 };
 
 TEST(ProgramStateTest, TheGameKeepsNoStateInVariablesOutsideItsClasses) {
