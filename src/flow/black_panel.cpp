@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "flow/io_helper.h"
+#include "flow/save_data.h"
 #include "flow/ui_level_select.h"
 #include "menus/ui_main.h"
 #include "player/character_movement.h"
@@ -85,8 +86,14 @@ void BlackPanel::CanMove() {
 
 void BlackPanel::BlackPanelDisappear() {
   engine::World& w = engine::world();
-  if (engine::Object* levels = w.findWithTag("UILevelSelect")) levels->broadcastMessage("Show");
-  if (engine::Object* menu = w.findWithTag("UIMenu")) menu->broadcastMessage("Hide");
+  // While no level is completed the menu scene shows the agreement alone (MenuManager::start):
+  // the level selection opened over it would take clicks and keys beside the agreement's own.
+  SaveData* save = w.findObjectOfType<SaveData>();
+  const bool agreementShown = save && save->GetCompleteLevel() == 0;
+  if (!agreementShown) {
+    if (engine::Object* levels = w.findWithTag("UILevelSelect")) levels->broadcastMessage("Show");
+    if (engine::Object* menu = w.findWithTag("UIMenu")) menu->broadcastMessage("Hide");
+  }
   w.destroy(holder());
 }
 

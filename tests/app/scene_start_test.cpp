@@ -99,6 +99,12 @@ TEST_F(SceneStartTest, PauseAndHomeInALevelStartedDirectlyGoBackToTheMenu) {
     EXPECT_EQ(loaded(), std::vector<int>{1});
     // The menu scene brings its own fade panel; the one the level started with is gone.
     EXPECT_EQ(session->world().findAllWithTag("BlackPanel").size(), 1u);
+    // No level is completed yet, so the agreement shows, and nothing opens over it.
+    const Object* levels = session->world().findWithTag("UILevelSelect");
+    ASSERT_NE(levels, nullptr);
+    const CanvasGroup* group = levels->getComponent<CanvasGroup>();
+    EXPECT_TRUE(!levels->activeInHierarchy() || (group && group->alpha == 0.0f && !group->blocksRaycasts))
+        << "the level selection opened over the agreement";
   }
 }
 

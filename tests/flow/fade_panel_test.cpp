@@ -92,6 +92,7 @@ TEST_F(FadePanelTest, ContinueAndReplayFromALevelSelectTheLoadedLevelAndWriteThe
 }
 
 TEST_F(FadePanelTest, HomeLoadsTheMenuAndAQuarterSecondLaterOpensTheLevelSelectionAndDropsTheOldPanel) {
+  save->levels[0].star = 2;  // a level completed: the menu scene shows no agreement
   enterLevel(3, 2);
   BlackPanel* oldPanel = menuPanel;
   const std::vector<Level> before = savedFile();
@@ -114,6 +115,16 @@ TEST_F(FadePanelTest, HomeLoadsTheMenuAndAQuarterSecondLaterOpensTheLevelSelecti
   EXPECT_EQ(get<CanvasGroup>("Main").alpha, 0) << "main screen hidden";
   EXPECT_FALSE(oldRoot) << "the old panel is destroyed";
   EXPECT_EQ(world.findWithTag("BlackPanel"), &menuPanel->object()) << "the menu's own panel stays";
+}
+
+TEST_F(FadePanelTest, HomeBeforeAnyLevelIsCompletedLeavesTheMenuToTheAgreementAlone) {
+  enterLevel(0, 2);
+  BlackPanel::shouldDestroyScene = true;
+  BlackPanel::levelToLoad = 1;
+  menuPanel->ToLevelOrMain();
+  step();
+  stepSeconds(0.5f);
+  EXPECT_EQ(get<CanvasGroup>("Levels").alpha, 0) << "no level selection over the agreement";
 }
 
 TEST_F(FadePanelTest, ContinueAfterTheLastLevelGoesToTheLogoWhereTheOldPanelAlsoGoes) {
