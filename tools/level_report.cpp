@@ -389,23 +389,18 @@ std::vector<int> reusedRooms() {
   return other;
 }
 
-// Elements drawn over one another: a box track's end post (two cells beside its box) on
-// anything but air, and a star on a box's track, where the box covers it. One text each.
+// Elements drawn over one another: a star on a box's track, where the box covers it. (A
+// track's end post is drawn only on a free cell, so it never lies over another element.) One
+// text each.
 std::vector<std::string> overlaps(int n) {
   std::vector<std::string> found;
   for (const auto& grid : levelGrids()[n])
     for (size_t r = 0; r < grid.size(); ++r)
       for (size_t c = 0; c < grid[r].size(); ++c) {
         if (grid[r][c] != 'B') continue;
-        for (int d = -2; d <= 2; ++d) {
-          const long col = static_cast<long>(c) + d;
-          if (d == 0 || col < 0 || col >= static_cast<long>(grid[r].size())) continue;
-          const char there = grid[r][static_cast<size_t>(col)];
-          const bool post = d == -2 || d == 2;
-          const std::string where = "row " + std::to_string(r + 1) + " column " + std::to_string(col + 1);
-          if (post && !emptyCell(there)) found.push_back("track post on '" + std::string(1, there) + "' at " + where);
-          if (!post && there == '*') found.push_back("star on a box track at " + where);
-        }
+        for (const long col : {static_cast<long>(c) - 1, static_cast<long>(c) + 1})
+          if (col >= 0 && col < static_cast<long>(grid[r].size()) && grid[r][static_cast<size_t>(col)] == '*')
+            found.push_back("star on a box track at row " + std::to_string(r + 1) + " column " + std::to_string(col + 1));
       }
   return found;
 }

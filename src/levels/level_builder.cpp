@@ -208,6 +208,22 @@ void buildTeleporter(const LevelFile& lv, const Placed& p, engine::Vec2, Json& n
           Json::array({component("Transport", {{"destination", mapPath(lv.find(Cell::Destination, l.destination))}})});
 }
 
+// A box's track ends in a post two cells to either side. Where that cell holds something (a
+// wall the box is pushed against, a star, the start, a spike), the post's picture is left out:
+// the thing there marks the end of the track, and a post drawn into a wall brick or under a
+// star would show one element over another. The stop itself stays, so the box stops as before.
+void buildBox(const LevelFile& lv, const Placed& p, engine::Vec2, Json& node, Gathered&) {
+  const std::string& row = lv.sections[static_cast<size_t>(p.section)].grid[static_cast<size_t>(p.row)];
+  Json children = Json::array();
+  for (const auto& [side, name] : {std::pair{-2, "StopLeft"}, std::pair{2, "StopRight"}}) {
+    const int column = p.column + side;
+    const char there = column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)] : '.';
+    if (there == '.' || there == ' ' || there == '"') continue;
+    children.push_back({{"name", name}, {"components", Json::array({component("SpriteRenderer", {{"enabled", false}})})}});
+  }
+  if (!children.empty()) node["children"] = children;
+}
+
 void buildFireflyTrigger(const LevelFile&, const Placed&, engine::Vec2, Json& node, Gathered&) {
   node["components"] = Json::array({component("FireflyEvent", {{"fireflies", "Map/Fireflies"}})});
 }
@@ -216,7 +232,7 @@ constexpr std::pair<Cell, CellBuilder> kCellBuilders[] = {
     {Cell::Rope, buildRope},           {Cell::Star, buildStar},
     {Cell::Lift, buildLift},           {Cell::WindBrick, buildWindBrick},
     {Cell::WindSwitch, buildWindSwitch}, {Cell::Teleporter, buildTeleporter},
-    {Cell::FireflyTrigger, buildFireflyTrigger},
+    {Cell::FireflyTrigger, buildFireflyTrigger}, {Cell::Box, buildBox},
 };
 
 // The placed elements under the root of their section; returns the character's node (placed by

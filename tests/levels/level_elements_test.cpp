@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/runner.h"
+#include "engine/anim/renderers.h"
 #include "built_level.h"
 #include "elements/box_event.h"
 #include "elements/firefly_event.h"
@@ -308,23 +309,27 @@ TEST_F(LevelElementsTest, TheBuilderWiresLiftsWindFirefliesAndTheBoss) {
 }
 
 // A turn slides a box along its track to the stop at its lower end, whatever else lies on the
-// track's line: a stop inside the wall, a star on the track, the character beside it.
+// track's line: a stop inside the wall, a star on the track, the character beside it. A post is
+// drawn only where its cell is free: in a wall or on the start the stop works unseen.
 TEST_F(LevelElementsTest, ATurnedBoxStopsAtTheEndOfItsTrackWhateverLiesBeyond) {
   struct Case {
     const char* what;
     const char* row;  // the box's row; its track is columns 3 to 5, its stops 2 and 6
     bool right;
+    bool leftPostShown, rightPostShown;
   };
   const Case cases[] = {
-      {"stop inside the wall, turned right", "#@..B.##", true},
-      {"stop inside the wall, turned left", "##..B.@#", false},
-      {"star on the track", "#@.*B..#", false},
-      {"character at the stop", "#.@.B..#", false},
+      {"stop inside the wall, turned right", "#@..B.##", true, true, false},
+      {"stop inside the wall, turned left", "##..B.@#", false, true, false},
+      {"star on the track", "#@.*B..#", false, true, true},
+      {"character at the stop", "#.@.B..#", false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     World world;
     build(world, std::string("rotation yes\ngrid\n########\n#.....O#\n") + c.row + "\n########\n", "box.lvl");
+    EXPECT_EQ(world.find("Map/BoxTrack1/StopLeft")->getComponent<SpriteRenderer>()->enabled(), c.leftPostShown);
+    EXPECT_EQ(world.find("Map/BoxTrack1/StopRight")->getComponent<SpriteRenderer>()->enabled(), c.rightPostShown);
     auto* gravity = world.find("Map")->getComponent<game::GravityCtrl>();
     c.right ? gravity->RotateToRight() : gravity->RotateToLeft();
     for (int i = 0; i < 300; ++i) world.step();

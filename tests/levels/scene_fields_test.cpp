@@ -56,9 +56,10 @@ private:
   int depth_ = 0;
 };
 
-// Every key of every component entry under `node` that its type does not read, as
-// "<file>: <type>.<key>".
+// Every key of every component entry under `node` that neither its type nor the scene reader
+// (the entry's own keys: type, enabled, add) reads, as "<file>: <type>.<key>".
 void unknownFields(const Json& node, const std::string& file, std::vector<std::string>& out) {
+  static const std::set<std::string> kEntryKeys = {"type", "enabled", "add"};
   if (node.is_array()) {
     for (const Json& e : node) unknownFields(e, file, out);
     return;
@@ -76,7 +77,7 @@ void unknownFields(const Json& node, const std::string& file, std::vector<std::s
       FieldNames names;
       instance->visitFields(names);
       for (auto it = c.begin(); it != c.end(); ++it)
-        if (it.key() != "type" && !names.names.count(it.key())) out.push_back(file + ": " + type + "." + it.key());
+        if (!kEntryKeys.count(it.key()) && !names.names.count(it.key())) out.push_back(file + ": " + type + "." + it.key());
     }
   for (const char* key : {"children", "objects"})
     if (auto list = node.find(key); list != node.end()) unknownFields(*list, file, out);
