@@ -515,20 +515,28 @@ void LevelModel::endGroup() {
   if (group_ > 0) --group_;
 }
 
+namespace {
+
+// Moves the current state onto `to` and takes the last state of `from`: undo and redo are the
+// same step between the two histories, in opposite directions.
+bool stepHistory(std::vector<LevelState>& from, std::vector<LevelState>& to, LevelState& state) {
+  if (from.empty()) return false;
+  to.push_back(std::move(state));
+  state = std::move(from.back());
+  from.pop_back();
+  return true;
+}
+
+}  // namespace
+
 bool LevelModel::undo() {
-  if (undo_.empty()) return false;
-  redo_.push_back(std::move(state_));
-  state_ = std::move(undo_.back());
-  undo_.pop_back();
+  if (!stepHistory(undo_, redo_, state_)) return false;
   ++revision_;
   return true;
 }
 
 bool LevelModel::redo() {
-  if (redo_.empty()) return false;
-  undo_.push_back(std::move(state_));
-  state_ = std::move(redo_.back());
-  redo_.pop_back();
+  if (!stepHistory(redo_, undo_, state_)) return false;
   ++revision_;
   return true;
 }
