@@ -211,10 +211,13 @@ TEST_F(FrontendTest, QuadsAreDrawnBySortingOrderThenFarthestFirst) {
   sprite("B", 5, 0);
   sprite("C", -2, 0);
   sprite("D", 5, 0);  // as far as B: made later, drawn later
+  MeshRenderer& mesh = quad("E", "hero", Vec3(0, 0, 6));  // farthest, but on top of everything
+  mesh.sortingOrder = 2;
+  mesh.material().color = Color('E' / 255.0f, 1, 1, 1);
   const app::DrawList list = app::buildDrawList(pictures, 1280, 720);
   std::string order;
   for (const app::DrawQuad& q : list.world) order += static_cast<char>(std::lround(q.color.x * 255));
-  EXPECT_EQ(order, "BDCA");
+  EXPECT_EQ(order, "BDCAE");
   // A sprite is its picture's size at 100 pixels a unit: 2 x 1 units, 160 x 80 pixels here.
   EXPECT_NEAR(maxX(list.world[0]) - minX(list.world[0]), 160.0f, 0.01f);
 }
@@ -588,6 +591,36 @@ TEST(FrontendInput, APressShorterThanAFrameIsHeldForOneFrame) {
   backend.handle(repeat);
   backend.fill(f);
   EXPECT_FALSE(f.keys.any());
+}
+
+TEST(FrontendInput, AQuickDoublePressIsTwoPressesWithAReleasedFrameBetween) {
+  const SDL_Event down = keyEvent(SDL_KEYDOWN, SDLK_DOWN), up = keyEvent(SDL_KEYUP, SDLK_DOWN);
+  const SDL_Event click = mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), unclick = mouseButton(SDL_MOUSEBUTTONUP, 10, 10);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<SDL_Event>> beforeEachFrame;
+    std::string held;  // per frame: 'x' held, '.' released
+  };
+  const std::vector<Case> cases = {
+      {"both presses within one frame", {{down, up, down, up}, {}, {}, {}}, "x.x."},
+      {"the second press before a frame saw the first one's release", {{down}, {up, down}, {}, {}, {up}, {}}, "x.xx.."},
+      {"held through the frame, then pressed again", {{down}, {}, {up, down, up}, {}}, "xx.x"},
+      {"a long hold is one press", {{down}, {}, {}, {up}, {}}, "xxx.."},
+      {"a stuck switch's run of presses is cut short", {{down, up, down, up, down, up, down, up, down, up}, {}, {}, {}, {}, {}, {}, {}}, "x.x.x..."},
+      {"a mouse button", {{click, unclick, click}, {}, {unclick}, {}}, "x.x."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SdlInputBackend backend;
+    InputFrame f;
+    std::string seen;
+    for (const auto& batch : c.beforeEachFrame) {
+      for (const SDL_Event& e : batch) backend.handle(e);
+      backend.fill(f);
+      seen += f.keys.test(static_cast<size_t>(Key::Down)) || f.mouseButtons[0] ? 'x' : '.';
+    }
+    EXPECT_EQ(seen, c.held);
+  }
 }
 
 TEST(FrontendInput, TheMouseIsThePointerAndTouchPointZeroInPixelsWithYUp) {

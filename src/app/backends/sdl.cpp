@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -84,6 +86,43 @@ float stick(Sint16 raw) {
 constexpr int kButtons = SDL_CONTROLLER_BUTTON_MAX;
 constexpr Sint64 kMouseTouch = -2;  // the touch device id of the mouse's finger
 
+// The held state of N keys or buttons, turned into one state a frame so that no press is lost:
+// a press shorter than a frame is reported as held for one frame, and a second press that
+// comes before a frame saw the first one's release (a quick double press) is reported as a
+// released frame and then a held one, so it counts as a press of its own.
+template <size_t N>
+class PressLatch {
+public:
+  void press(size_t i) {
+    held_.set(i);
+    if (pending_[i] < kMostPending) ++pending_[i];
+  }
+  void release(size_t i) { held_.reset(i); }
+  /// Lets go of everything held; presses no frame has shown yet are still shown.
+  void releaseAll() { held_.reset(); }
+  /// The state to report this frame.
+  const std::bitset<N>& next() {
+    for (size_t i = 0; i < N; ++i) {
+      if (pending_[i] == 0) {
+        shown_[i] = held_[i];
+      } else if (shown_[i]) {
+        shown_.reset(i);  // the release between two presses gets a frame of its own
+      } else {
+        shown_.set(i);
+        --pending_[i];
+      }
+    }
+    return shown_;
+  }
+
+private:
+  // Presses beyond this many within a few frames are dropped, so a stuck or bouncing switch
+  // cannot queue a long run of them.
+  static constexpr uint8_t kMostPending = 3;
+  std::bitset<N> held_, shown_;
+  std::array<uint8_t, N> pending_{};
+};
+
 }  // namespace
 
 Vec3 controllerAcceleration(Vec3 reading, const Quat& calibration) { return -(calibration * reading) / kStandardGravity; }
@@ -108,14 +147,14 @@ struct SdlInputBackend::Impl {
   };
   struct Pad {
     SDL_GameController* controller = nullptr;
-    std::bitset<kButtons> held, pulse;
+    PressLatch<kButtons> buttons;
     float axisX = 0, axisY = 0;
     bool accel = false;
     Quat calibration{1, 0, 0, 0};
   };
 
-  std::bitset<kKeyCount> keys, keysPulse;
-  std::array<bool, kMouseButtonCount> mouse{}, mousePulse{};
+  PressLatch<kKeyCount> keys;
+  PressLatch<kMouseButtonCount> mouse;
   Vec2 mouseWindow{0.0f};
   std::vector<Finger> fingers;
   std::map<SDL_JoystickID, Pad> pads;
@@ -212,10 +251,10 @@ void SdlInputBackend::setScreen(int pixelWidth, int pixelHeight, int windowWidth
 
 void SdlInputBackend::releaseAll() {
   Impl& s = *impl_;
-  s.keys.reset();
-  s.mouse.fill(false);
+  s.keys.releaseAll();
+  s.mouse.releaseAll();
   for (auto& [id, p] : s.pads) {
-    p.held.reset();
+    p.buttons.releaseAll();
     p.axisX = p.axisY = 0;
   }
   std::erase_if(s.fingers, [](const Impl::Finger& f) { return !f.downSinceFill; });
@@ -247,9 +286,10 @@ void SdlInputBackend::handle(const SDL_Event& e) {
       const std::optional<Key> k = keyOf(e.key.keysym.sym);
       if (!k) break;
       const size_t i = static_cast<size_t>(*k);
-      const bool down = e.type == SDL_KEYDOWN;
-      s.keys.set(i, down);
-      if (down) s.keysPulse.set(i);
+      if (e.type == SDL_KEYDOWN)
+        s.keys.press(i);
+      else
+        s.keys.release(i);
       break;
     }
     case SDL_MOUSEMOTION:
@@ -264,8 +304,10 @@ void SdlInputBackend::handle(const SDL_Event& e) {
       if (b < 0) break;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       s.mouseWindow = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      s.mouse[b] = down;
-      if (down) s.mousePulse[b] = true;
+      if (down)
+        s.mouse.press(static_cast<size_t>(b));
+      else
+        s.mouse.release(static_cast<size_t>(b));
       if (b == 0) {
         const Vec2 at = s.fromWindow(s.mouseWindow.x, s.mouseWindow.y);
         if (down)
@@ -294,8 +336,10 @@ void SdlInputBackend::handle(const SDL_Event& e) {
       if (it == s.pads.end() || e.cbutton.button >= kButtons) break;
       Impl::Pad& p = it->second;
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      p.held.set(e.cbutton.button, down);
-      if (down) p.pulse.set(e.cbutton.button);
+      if (down)
+        p.buttons.press(e.cbutton.button);
+      else
+        p.buttons.release(e.cbutton.button);
       if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) s.calibrate(p);
       break;
     }
@@ -315,19 +359,15 @@ void SdlInputBackend::fill(InputFrame& f) {
   Impl& s = *impl_;
   f.screenWidth = s.pixelW;
   f.screenHeight = s.pixelH;
-  f.keys = s.keys | s.keysPulse;
-  s.keysPulse.reset();
-  for (int i = 0; i < kMouseButtonCount; ++i) {
-    f.mouseButtons[i] = s.mouse[i] || s.mousePulse[i];
-    s.mousePulse[i] = false;
-  }
+  f.keys = s.keys.next();
+  const std::bitset<kMouseButtonCount>& mouse = s.mouse.next();
+  for (size_t i = 0; i < kMouseButtonCount; ++i) f.mouseButtons[i] = mouse[i];
   f.mousePosition = s.fromWindow(s.mouseWindow.x, s.mouseWindow.y);
 
   f.buttons.fill(false);
   f.axes.fill(0.0f);
   for (auto& [id, p] : s.pads) {
-    const std::bitset<kButtons> pressed = p.held | p.pulse;
-    p.pulse.reset();
+    const std::bitset<kButtons>& pressed = p.buttons.next();
     if (pressed.any()) f.buttons[static_cast<int>(InputButton::Remote)] = true;
     for (const PadBinding& b : kPad) {
       if (!pressed.test(b.button)) continue;
