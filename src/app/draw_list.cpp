@@ -174,7 +174,7 @@ private:
     if (!m.texture.empty() && (picture = pictures_.find(m.texture)) < 0) return;
     const Vec4 uv(m.mainTextureOffset.x, m.mainTextureOffset.y, m.mainTextureOffset.x + m.mainTextureScale.x,
                   m.mainTextureOffset.y + m.mainTextureScale.y);
-    add(o.transform.localToWorldMatrix(), 0, picture, Vec2(-0.5f), Vec2(0.5f), uv, m.color);
+    add(o.transform.localToWorldMatrix(), r.sortingOrder, picture, Vec2(-0.5f), Vec2(0.5f), uv, m.color);
   }
 
   void particles(const engine::ParticleEffect& e) {

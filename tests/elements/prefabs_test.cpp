@@ -1,10 +1,14 @@
 // The element prefabs as data: they load together without a problem, and their layers keep
 // trigger volumes out of the ground rays while every ray still sees what it must.
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "elements/boss_event.h"
 #include "elements_fixture.h"
+#include "engine/anim/renderers.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -12,6 +16,16 @@
 
 namespace elements_test {
 namespace {
+
+// The sorting orders of every renderer under `o`.
+std::vector<int> sortingOrders(Object& o) {
+  std::vector<int> out;
+  for (const SpriteRenderer* r : o.getComponents<SpriteRenderer>()) out.push_back(r->sortingOrder);
+  for (const MeshRenderer* r : o.getComponents<MeshRenderer>()) out.push_back(r->sortingOrder);
+  for (Object* child : o.children())
+    for (int order : sortingOrders(*child)) out.push_back(order);
+  return out;
+}
 
 // The prefabs of the level elements (the character's, the level root's and the menus' are not).
 const char* const kElementPrefabs[] = {
@@ -54,6 +68,27 @@ TEST_F(ElementsPrefabTest, TriggerVolumesLieOnLayersThatTheGroundRaysDoNotSee) {
     };
     visit(*root);
     world.destroy(*root);
+  }
+}
+
+// The character walks and falls through stars, portals, switches and the like: it must not be
+// drawn behind them. The fireflies' glow is meant to pass over it.
+TEST_F(ElementsPrefabTest, TheCharactersAreDrawnInFrontOfTheElementsTheyPass) {
+  for (const char* character : {"player", "floating_player"}) {
+    SCOPED_TRACE(character);
+    Object* c = SceneFiles::instantiatePrefab(character);
+    ASSERT_NE(c, nullptr);
+    const std::vector<int> own = sortingOrders(*c);
+    ASSERT_FALSE(own.empty());
+    const int front = *std::min_element(own.begin(), own.end());
+    for (const char* name : kElementPrefabs) {
+      if (name == std::string_view("firefly_swarm")) continue;
+      Object* root = SceneFiles::instantiatePrefab(name);
+      ASSERT_NE(root, nullptr) << name;
+      for (int order : sortingOrders(*root)) EXPECT_LT(order, front) << name;
+      world.destroy(*root);
+    }
+    world.destroy(*c);
   }
 }
 

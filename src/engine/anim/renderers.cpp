@@ -23,6 +23,7 @@ void MeshRenderer::visitFields(FieldVisitor& v) {
   Material m = *material_;
   field(v, "material", m);
   if (!(m == *material_)) material() = m;
+  field(v, "sortingOrder", sortingOrder);
 }
 
 Material& MeshRenderer::material() {

@@ -41,6 +41,8 @@ class MeshRenderer : public Component {
 public:
   MeshRenderer() : material_(std::make_shared<Material>()) {}
 
+  int sortingOrder = 0;  // higher draws on top, as for sprites
+
   void visitFields(FieldVisitor& v) override;
 
   /// This renderer's own material (copied from the shared one on first use after sharing).
