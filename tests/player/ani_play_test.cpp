@@ -3,10 +3,16 @@
 #include "player_fixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/anim/renderers.h"
+#include "engine/content/scene_file.h"
 #include "engine/core/time.h"
 #include "player/ani_play.h"
+#include "player/character_movement.h"
 
 namespace player_test {
 namespace {
@@ -87,6 +93,52 @@ TEST_F(AniPlayTest, ThePictureStepsOnMultiplesOfSpeedAndHoldsAtAnyOtherTimeScale
     step(24);
     EXPECT_EQ(cell(a), before);
   }
+}
+
+// The feet of the walking rows do not slide: a foot drawn on the ground in two cells in a row
+// moves back between them by as far as the character walks while a cell shows, and in every cell
+// a foot is on the ground.
+TEST_F(AniPlayTest, AFootOnTheGroundStaysWhereItWasPutDownWhileTheCharacterWalks) {
+  Object* player = SceneFiles::instantiatePrefab("player");
+  ASSERT_NE(player, nullptr);
+  const AniPlay* a = player->findChild("Picture")->getComponent<AniPlay>();
+  const float walked = player->getComponent<CharacterMovement>()->moveSpeed * static_cast<float>(a->speed) / 60.0f;
+  pugi::xml_document svg;
+  ASSERT_TRUE(svg.load_file((std::filesystem::path(QT_CONTENT_DIR) / "art" / "player_sheet.svg").c_str()));
+  const pugi::xml_node root = svg.child("svg");
+  const float cell = root.attribute("width").as_float() / static_cast<float>(a->divisionX);  // pixels a unit
+  // A foot: its x from the body's centre and whether it is on the ground, cell by cell.
+  struct Foot {
+    float x;
+    bool down;
+  };
+  std::vector<std::vector<Foot>> feet(static_cast<size_t>(a->divisionY * a->divisionX));
+  std::vector<float> body(feet.size(), -1);
+  for (const pugi::xml_node e : root.children("ellipse")) {
+    const float cx = e.attribute("cx").as_float(), cy = e.attribute("cy").as_float();
+    const size_t i = static_cast<size_t>(static_cast<int>(cy / cell) * a->divisionX + static_cast<int>(cx / cell));
+    if (i >= feet.size()) continue;
+    if (e.attribute("rx").as_float() == 10 && e.attribute("ry").as_float() == 6)
+      feet[i].push_back({cx, cy >= std::floor(cy / cell) * cell + 0.9f * cell});
+    else if (body[i] < 0 && e.attribute("stroke-width").as_float() == 4)
+      body[i] = cx;
+  }
+  for (const int row : {2, 3}) {  // walking right, walking left
+    const float facing = row == 2 ? 1.0f : -1.0f;
+    for (int column = 0; column < a->divisionX; ++column) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
+      const size_t now = static_cast<size_t>((row - 1) * a->divisionX + column);
+      const size_t next = static_cast<size_t>((row - 1) * a->divisionX + (column + 1) % a->divisionX);
+      ASSERT_EQ(feet[now].size(), 2u);
+      ASSERT_EQ(feet[next].size(), 2u);
+      EXPECT_TRUE(feet[now][0].down || feet[now][1].down);
+      for (size_t side = 0; side < 2; ++side) {
+        if (!feet[now][side].down || !feet[next][side].down) continue;
+        EXPECT_NEAR((feet[next][side].x - body[next]) - (feet[now][side].x - body[now]), -facing * walked * cell, 1.0f);
+      }
+    }
+  }
+  world.destroy(*player);
 }
 
 }  // namespace

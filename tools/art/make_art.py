@@ -317,6 +317,10 @@ def ui_phone():
 # ---------------------------------------------------------------- the character
 
 BODY, BODY_DARK, CHEEK = "#ffb347", "#e08a2a", "#ff8a80"
+# How far the character walks while one cell of the sheet shows, in picture pixels: 2.3 units a
+# second (CharacterMovement.moveSpeed) for 8 frames of 60 a second (AniPlay.speed of the
+# character), at 100 pixels a unit.
+WALK_STEP = 2.3 * 8 / 60 * 100
 
 
 def hero_pose(row, frame):
@@ -344,9 +348,8 @@ def hero_cell(x0, y0, row, frame, floating=False):
     bob, lean, step, squash = 0.0, 0.0, 0.0, 1.0
     if kind == "idle":  # slow breathing
         squash = 1 + 0.04 * math.sin(t)
-    elif kind == "walk":
-        bob = -abs(math.sin(t)) * 5
-        step = math.sin(t) * 10
+    elif kind == "walk":  # quick short steps; one foot is on the ground in every cell
+        bob = -4 if f % 2 else -1
     elif kind == "push":  # leaning into the push, legs working
         lean = 10 * facing
         step = math.sin(t) * 6
@@ -371,8 +374,16 @@ def hero_cell(x0, y0, row, frame, floating=False):
         parts.append(f'<ellipse cx="{gx:.1f}" cy="{y0 + 94:.1f}" rx="18" ry="4" fill="#9fe6ff" opacity="0.6"/>')
     else:
         for side in (-1, 1):
-            fx = cx + side * 13 + (step * side if kind in ("walk", "push") else 0) + lean * 0.3
-            fy = y0 + 92 - (max(0, -step * side) * 0.3 if kind == "walk" else 0)
+            fx = cx + side * 13 + (step * side if kind == "push" else 0) + lean * 0.3
+            fy = y0 + 92
+            if kind == "walk":
+                # Two strides a run of eight cells, the feet half a stride apart. A foot is down
+                # for two cells and moves back by WALK_STEP between them, as far as the character
+                # walks while a cell shows, so it stays where it was put down; then it is lifted
+                # and carried forward for the next step.
+                phase = (f + (2 if side > 0 else 0)) % 4
+                fx += facing * WALK_STEP * [0.5, -0.5, -0.25, 0.25][phase]
+                fy -= 0 if phase < 2 else 6
             if kind == "jump":
                 fx = cx + side * 9
                 fy = cy + ry - 2
