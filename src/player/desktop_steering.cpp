@@ -93,17 +93,25 @@ void DesktopSteering::update() {
   const bool left = is(now, A::WalkLeft), right = is(now, A::WalkRight);
   const int walk = left && right ? lastWalk_ : left ? -1 : right ? 1 : 0;
 
+  // A menu on screen (pause, fail, success) takes the keys: Space chooses its button, and the
+  // jump and tilt keys pressed while it shows, or in the frame it went, must not jump or turn
+  // the level once it is gone.
+  const bool menu = UIManager::UIShown || menuShown_;
+  menuShown_ = UIManager::UIShown;
+
   MovePanelManager* panels = MovePanelManager::Instance();
   if (panels) {
     // Written only when the keys change, so that a drag on the touch panels still steers.
     if (walk != writtenWalk_) panels->moveDir = walk;
-    if (is(pressed, A::Jump)) panels->ClickToJump();
+    if (is(pressed, A::Jump) && !menu) panels->ClickToJump();
   }
   writtenWalk_ = walk;
 
   VirtualTilt& tilt = engine::world().system<VirtualTilt>();
-  if (is(pressed, A::TiltRight)) tilt.turn(1);
-  if (is(pressed, A::TiltLeft)) tilt.turn(-1);
+  if (!menu) {
+    if (is(pressed, A::TiltRight)) tilt.turn(1);
+    if (is(pressed, A::TiltLeft)) tilt.turn(-1);
+  }
 
   // While a menu is on screen its own Cancel (Escape) closes it; asking for the pause again
   // would reopen the pause menu a frame after Resume.

@@ -49,6 +49,7 @@ private:
   bool wasHeld_[static_cast<int>(Action::Count)] = {};
   int lastWalk_ = 0;      // the walking side pressed last, for both held at once
   int writtenWalk_ = 0;   // what this component last wrote into moveDir
+  bool menuShown_ = false;  // a menu was on screen last frame
 };
 
 }  // namespace game

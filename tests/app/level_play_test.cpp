@@ -121,6 +121,27 @@ TEST_F(LevelPlayTest, FirefliesSetFreeInASecondSectionLightThatSectionAndTurnWit
   EXPECT_EQ(framesAway, 0) << "no firefly strays from the character's section";
 }
 
+TEST_F(LevelPlayTest, KeysPressedInThePauseMenuDoNotTurnTheLevelOrJumpAfterResume) {
+  int pausedFrames = 0, turnedFrames = 0, framesAfter = 0;
+  float restY = 0, highest = -100;
+  play("spike_walk.lvl", "pause_keys.txt", [&](World& w) {
+    const Object* player = w.findWithTag("Player");
+    if (!player) return;
+    if (game::UIManager::UIShown) {
+      ++pausedFrames;
+      restY = player->transform.localPosition.y;
+    } else if (pausedFrames > 0) {
+      ++framesAfter;
+      highest = std::max(highest, player->transform.localPosition.y);
+    }
+    if (GravityCtrl::gravityDirection != 3) ++turnedFrames;
+  });
+  ASSERT_GT(pausedFrames, 30) << "the pause menu came up";
+  ASSERT_GT(framesAfter, 100) << "and was left again";
+  EXPECT_EQ(turnedFrames, 0) << "the tilt key pressed in the menu turned the level";
+  EXPECT_LT(highest - restY, 0.05f) << "the Space that chose Resume made the character jump";
+}
+
 TEST_F(LevelPlayTest, ACharacterKilledByASkyWallStopsCountsOneDeathAndCompletesNothing) {
   bool succeeded = false;
   play("sky_walls.lvl", "wait.txt", [&](World& w) { succeeded = succeeded || menuFullyShown(w, "UISucceed"); });
