@@ -1,5 +1,7 @@
 #include "flow/ui_manager.h"
 
+#include "engine/input/input.h"
+
 #include "flow/black_panel.h"
 #include "flow/cutscene.h"
 #include "menus/sound_list.h"
@@ -49,7 +51,10 @@ void UIManager::update() {
   UIShown = false;
   if (!clickPause) return;
   clickPause = false;
-  const int d = GravityCtrl::gravityDirection;
+  // The layouts follow a phone's screen as it turns with the device. A screen that stays where
+  // it is (a desktop's) keeps the layout of the level's start, gravity direction 3, however the
+  // level has turned: a turned layout would read sideways there.
+  const int d = engine::Input::screenTurnsWithDevice() ? GravityCtrl::gravityDirection : 3;
   const bool side = d == 1 || d == 3;
   engine::CanvasGroup* panel = side ? ui_Pause.get() : ui_Pause_V.get();
   if (!panel) return;

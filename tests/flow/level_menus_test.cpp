@@ -16,17 +16,22 @@ protected:
   UIManager* ui = nullptr;
 };
 
-TEST_F(LevelMenusTest, ThePauseMenuOpensInTheLayoutAndTurnOfTheGravityDirection) {
+TEST_F(LevelMenusTest, ThePauseMenuOpensInTheLayoutAndTurnOfTheGravityDirectionOnAScreenThatTurns) {
   struct Case {
+    bool screenTurns;
     int direction;
     const char* panel;
     const char* other;
     float z;
   };
-  const Case cases[] = {{0, "PauseV", "Pause", 0}, {1, "Pause", "PauseV", 180}, {2, "PauseV", "Pause", 180},
-                        {3, "Pause", "PauseV", 0}};
+  // A phone's screen turns with the device; a desktop's stays upright whatever the level does.
+  const Case cases[] = {{true, 0, "PauseV", "Pause", 0}, {true, 1, "Pause", "PauseV", 180},
+                        {true, 2, "PauseV", "Pause", 180}, {true, 3, "Pause", "PauseV", 0},
+                        {false, 0, "Pause", "PauseV", 0},  {false, 1, "Pause", "PauseV", 0},
+                        {false, 2, "Pause", "PauseV", 0},  {false, 3, "Pause", "PauseV", 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("direction " + std::to_string(c.direction));
+    SCOPED_TRACE(std::string(c.screenTurns ? "a phone" : "a desktop") + ", direction " + std::to_string(c.direction));
+    input->frame.screenTurnsWithDevice = c.screenTurns;
     at("LevelUI/Pause").sendMessage("Hide");
     at("LevelUI/PauseV").sendMessage("Hide");
     step();
