@@ -5,12 +5,9 @@
 // (the grass, the parallax), and only the drawing is timed: draw list, drawing and present.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -18,30 +15,16 @@
 #include "app/renderer.h"
 #include "app/runner.h"
 #include "levels/level_run.h"
+#include "support/played_level.h"
 
 namespace {
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1280, kHeight = 720;
 
 class PlayedLevel {
 public:
-  PlayedLevel(int level, const std::string& script) {
-    dir_ = fs::temp_directory_path() / ("qt-level-frame-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    const fs::path file = dir_ / "input.txt";
-    std::ofstream(file) << script << "\nwait 100000\n";
-    app::RunOptions o;
-    o.headless = true;
-    o.level = level;
-    o.input = file.string();
-    o.dataDir = (dir_ / "data").string();
-    o.content = QT_CONTENT_DIR;
-    // Session::start gives each run in this process a fresh program's state.
-    int code = 0;
-    session_ = app::Session::start(o, nullptr, code);
-    if (session_) session_->setScreenSize(kWidth, kHeight);
+  PlayedLevel(int level, const std::string& script) : run_("level-frame-bench", level, script, kWidth, kHeight) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
     renderer_ = std::make_unique<app::Renderer>(sdl_, true);
@@ -50,14 +33,9 @@ public:
     renderer_.reset();
     SDL_DestroyRenderer(sdl_);
     SDL_FreeSurface(surface_);
-    session_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
-  bool ok() const { return session_ != nullptr; }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) session_->step();
-  }
+  bool ok() const { return run_.session != nullptr; }
+  void steps(int n) { run_.steps(n); }
   /// Draws the frame as the window does; its time in seconds.
   double draw() {
     const Clock::time_point start = Clock::now();
@@ -67,8 +45,7 @@ public:
   }
 
 private:
-  fs::path dir_;
-  std::unique_ptr<app::Session> session_;
+  qt_test::PlayedLevel run_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<app::Renderer> renderer_;

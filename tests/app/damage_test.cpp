@@ -1,22 +1,19 @@
 // Drawing only what changed: the parts found between two frames cover every item that changed,
 // and the software renderer's frames drawn in parts are, pixel for pixel, the frames drawn whole.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "../support/played_level.h"
 #include "software_canvas.h"
 #include "app/damage.h"
 #include "app/runner.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using app::DrawnItem;
 using app::PixelRect;
 
@@ -75,35 +72,10 @@ namespace {
 
 // A shipped level played by a script, drawn each step by two software renderers: one drawing
 // what changed, one drawing every frame whole.
-class PlayedLevel {
-public:
-  PlayedLevel(int level, const std::string& script) {
-    dir_ = fs::temp_directory_path() / ("qt-damage-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    const fs::path file = dir_ / "input.txt";
-    std::ofstream(file) << script << "\nwait 100000\n";
-    app::RunOptions o;
-    o.headless = true;
-    o.level = level;
-    o.input = file.string();
-    o.dataDir = (dir_ / "data").string();
-    o.content = QT_CONTENT_DIR;
-    // Session::start gives each run in this process a fresh program's state.
-    int code = 0;
-    session = app::Session::start(o, nullptr, code);
-    if (session) session->setScreenSize(kWidth, kHeight);
-  }
-  ~PlayedLevel() {
-    session.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+struct PlayedLevel : qt_test::PlayedLevel {
   static constexpr int kWidth = 640, kHeight = 360;
-  std::unique_ptr<app::Session> session;
+  PlayedLevel(int level, const std::string& script) : qt_test::PlayedLevel("damage-test", level, script, kWidth, kHeight) {}
   app_test::SoftwareCanvas inParts{kWidth, kHeight}, whole{kWidth, kHeight};
-
-private:
-  fs::path dir_;
 };
 
 }  // namespace
