@@ -114,20 +114,21 @@ PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h) {
 
 namespace {
 
-// Lays rows [y0, y1) of the picture (row y0 at `dst`) from layer `l`'s runs: colour times the
-// tint, then over what is there by its alpha (the picture stays opaque).
-void blendLayer(const BackdropLayer& l, const PixelRuns& runs, uint32_t* dst, int pitch, int dstW, int y0, int y1) {
+// Lays rows [y0, y1) of the picture's columns [ax, ax + aw) (row y0, column ax at `dst`) from
+// layer `l`'s runs: colour times the tint, then over what is there by its alpha (the picture
+// stays opaque).
+void blendLayer(const BackdropLayer& l, const PixelRuns& runs, uint32_t* dst, int pitch, int ax, int aw, int y0, int y1) {
   const uint32_t tr = l.tint >> 24, tg = (l.tint >> 16) & 0xFF, tb = (l.tint >> 8) & 0xFF, ta = l.tint & 0xFF;
   const int from = std::max(y0, l.y), to = std::min({y1, l.y + l.h, l.y + runs.h});
   for (int y = from; y < to; ++y) {
     uint32_t* row = dst + static_cast<size_t>(y - y0) * pitch;
     const uint32_t* run = runs.runs.data() + runs.rowStart[y - l.y];
     const uint32_t* end = runs.runs.data() + runs.rowStart[y - l.y + 1];
-    int x = l.x;
-    for (; run < end; run += 2) {
+    int x = l.x - ax;
+    for (; run < end && x < aw; run += 2) {
       const int n = static_cast<int>(run[0]);
       const uint32_t c = run[1];
-      const int x0 = std::max(x, 0), x1 = std::min(x + n, dstW);
+      const int x0 = std::max(x, 0), x1 = std::min(x + n, aw);
       x += n;
       const uint32_t a = ((c >> 24) * ta + 127) / 255;
       if (a == 0 || x0 >= x1) continue;
@@ -180,31 +181,44 @@ struct Steps {
 }  // namespace
 
 void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const PixelRuns*>& runs, uint32_t* dst, int pitch,
-                           const PixelTurn& to, int threads) {
+                           const PixelTurn& to, int threads, PixelRect area) {
+  if (area.empty()) area = {0, 0, layout.w, layout.h};
+  const int ax = std::max(area.x, 0), ay = std::max(area.y, 0);
+  const int aw = std::min(area.x + area.w, layout.w) - ax, ah = std::min(area.y + area.h, layout.h) - ay;
+  if (aw <= 0 || ah <= 0) return;
   const uint32_t clear = 0xFF000000u | (layout.clear >> 8);
   auto compose = [&](uint32_t* out, int outPitch, int y0, int y1) {
-    // Rows [y0, y1) of the picture, row y0 at `out`.
-    for (int y = y0; y < y1; ++y) std::fill(out + static_cast<size_t>(y - y0) * outPitch, out + static_cast<size_t>(y - y0) * outPitch + layout.w, clear);
+    // Rows [y0, y1) of the area, row y0 at `out`.
+    for (int y = y0; y < y1; ++y) std::fill(out + static_cast<size_t>(y - y0) * outPitch, out + static_cast<size_t>(y - y0) * outPitch + aw, clear);
     for (size_t i = 0; i < layout.layers.size() && i < runs.size(); ++i)
-      if (runs[i]) blendLayer(layout.layers[i], *runs[i], out, outPitch, layout.w, y0, y1);
+      if (runs[i]) blendLayer(layout.layers[i], *runs[i], out, outPitch, ax, aw, y0, y1);
   };
+  const Steps t(to, pitch);
   const bool upright = to.rx == 1 && to.dy == 1;
   if (upright) {
-    inBands(layout.h, threads, [&](int y0, int y1) { compose(dst + static_cast<size_t>(y0) * pitch, pitch, y0, y1); });
+    inBands(ah, threads, [&](int b0, int b1) { compose(dst + t.origin + static_cast<long>(ay + b0) * t.y + ax, pitch, ay + b0, ay + b1); });
     return;
   }
   // A turned picture is composed a band of rows at a time and turned into place, so that it
   // is never held whole twice.
-  const Steps t(to, pitch);
-  inBands(layout.h, threads, [&](int y0, int y1) {
+  inBands(ah, threads, [&](int b0, int b1) {
     constexpr int kRows = 64;
-    std::vector<uint32_t> band(static_cast<size_t>(layout.w) * kRows);
-    for (int yb = y0; yb < y1; yb += kRows) {
-      const int ye = std::min(y1, yb + kRows);
-      compose(band.data(), layout.w, yb, ye);
-      turnRows(band.data(), -static_cast<long>(yb) * layout.w, 1, layout.w, dst, t.origin, t.x, t.y, layout.w, yb, ye);
+    std::vector<uint32_t> band(static_cast<size_t>(aw) * kRows);
+    for (int yb = ay + b0; yb < ay + b1; yb += kRows) {
+      const int ye = std::min(ay + b1, yb + kRows);
+      compose(band.data(), aw, yb, ye);
+      turnRows(band.data(), -static_cast<long>(yb) * aw, 1, aw, dst, t.origin + t.x * ax, t.x, t.y, aw, yb, ye);
     }
   });
+}
+
+PixelRect pictureArea(const PixelTurn& at, const PixelRect& buffer) {
+  // The buffer's element (bx, by) holds the picture's pixel (x, y) with bx - ox = x * rx + y * dx
+  // and by - oy = x * ry + y * dy: the steps are whole quarter turns, so the inverse is the transpose.
+  auto picture = [&](int bx, int by) { return std::pair(at.rx * (bx - at.ox) + at.ry * (by - at.oy), at.dx * (bx - at.ox) + at.dy * (by - at.oy)); };
+  const auto [x0, y0] = picture(buffer.x, buffer.y);
+  const auto [x1, y1] = picture(buffer.x + buffer.w - 1, buffer.y + buffer.h - 1);
+  return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1};
 }
 
 PixelTurn::PixelTurn(int w, int h, Vec2 right, Vec2 down) {

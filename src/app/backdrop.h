@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/damage.h"
 #include "app/draw_list.h"
 
 namespace app {
@@ -69,8 +70,9 @@ struct PixelTurn;
 /// Composes the layout's picture into `dst` (ARGB, `pitch` in pixels), lying there as `to`
 /// says: the clear colour, then each layer's runs (`runs[i]` for layer i, of its size) with its
 /// tint multiplied in, blended by alpha, back to front; split over up to `threads` threads.
+/// Only the pixels of `area` (in the picture's frame; empty: all of it) are written.
 void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const PixelRuns*>& runs, uint32_t* dst, int pitch,
-                           const PixelTurn& to, int threads);
+                           const PixelTurn& to, int threads, PixelRect area = {});
 
 /// How a picture of `w` × `h` pixels in its own frame lies in a buffer when its +x runs along
 /// `right` and its +y along `down` (quarter-turn directions, maybe mirrored): pixel (x, y) of
@@ -80,6 +82,10 @@ struct PixelTurn {
   int bufferW = 0, bufferH = 0;  // the buffer's size: w × h, or h × w when turned sideways
   PixelTurn(int w, int h, engine::Vec2 right, engine::Vec2 down);
 };
+
+/// The part of the picture (in its own frame) that the rectangle `buffer` of a buffer holding it
+/// as `at` says covers.
+PixelRect pictureArea(const PixelTurn& at, const PixelRect& buffer);
 
 /// The colours that carry the picture on past its edges where it does not reach the screen's
 /// (a tall or a nearly square screen): the mean colour of its outermost rows (top, bottom) and

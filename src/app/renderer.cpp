@@ -48,6 +48,15 @@ constexpr float kRasterGrowth = 1.25f;
 // A shrinking picture is scaled down from a raster at most this many times its size.
 constexpr int kScaledFrom = 3;
 constexpr int kGlowSize = 128;
+// A translucent plain rectangle of at least this many pixels (a veil over the screen) is laid
+// over what is there as copies of an opaque tile with the alpha: SDL blends a copy without an
+// alpha channel several times faster than it blends a filled rectangle.
+constexpr int64_t kVeilArea = 64 * 64;
+constexpr int kVeilTile = 256;
+// The software renderer composes the backdrop's part on screen and this many pixels around it
+// first, then this many more rows and columns on each side a frame.
+constexpr int kBackdropMargin = 32;
+constexpr int kBackdropGrowth = 64;
 // A backdrop larger than this on either side is drawn layer by layer.
 constexpr int kBackdropMax = 8192;
 // Backdrop layers rasterised at once: each is about as large as the backdrop itself, and the
@@ -225,6 +234,7 @@ Renderer::Renderer(SDL_Renderer* renderer, bool software) : renderer_(renderer),
 
 Renderer::~Renderer() {
   freeBackdrop();
+  if (veil_.texture) SDL_DestroyTexture(veil_.texture);
   for (auto& [k, c] : copies_) SDL_DestroyTexture(c.texture);
   for (Picture& p : pictures_) {
     SDL_FreeSurface(p.surface);
@@ -620,7 +630,7 @@ void Renderer::draw(const DrawList& list) {
   // The pictures this frame needs at new sizes are rasterised at once, side by side (the
   // backdrop's layers where it is composed).
   rasterAhead(list, planned ? static_cast<size_t>(list.backdrop) : 0);
-  const bool backdrop = planned && readyBackdrop(plan);
+  const bool backdrop = planned && readyBackdrop(plan, list.width, list.height);
   collectItems(list, keep, backdrop ? static_cast<size_t>(list.backdrop) : 0);
   // What lies under the items: the same picture at the same place, or the same clear colour.
   DrawHasher base;
@@ -680,13 +690,73 @@ void Renderer::freeBackdrop() {
   backdrop_ = Backdrop{};
 }
 
-bool Renderer::readyBackdrop(const BackdropPlan& plan) {
+bool Renderer::readyBackdrop(const BackdropPlan& plan, int screenW, int screenH) {
   // The software renderer copies the picture as it lies on the screen; the accelerated one
   // draws it turned.
   const bool turned = software_ && (backdrop_.right != plan.right || backdrop_.down != plan.down);
-  if ((!backdrop_.texture || !(backdrop_.layout == plan.layout) || turned) && !composeBackdrop(plan)) return false;
+  if ((!backdrop_.texture || !(backdrop_.layout == plan.layout) || turned) && !composeBackdrop(plan, screenW, screenH)) return false;
+  if (!backdrop_.complete && !plan.coversScreen) {
+    // The screen grew past the picture: the colours around it need all of its edges now.
+    backdrop_.ready = {0, 0, backdrop_.layout.w, backdrop_.layout.h};
+    composeArea(backdrop_.ready, true);
+  } else if (!backdrop_.complete) {
+    composeMore(plan, screenW, screenH);
+  }
   backdrop_.lastUsed = frame_;
   return true;
+}
+
+PixelRect Renderer::visibleArea(const BackdropPlan& plan, int screenW, int screenH) const {
+  // The screen's part of the texture, a margin around it, in the picture's frame.
+  const PixelTurn at(backdrop_.layout.w, backdrop_.layout.h, backdrop_.right, backdrop_.down);
+  const int x0 = std::max(0, -plan.x - kBackdropMargin), y0 = std::max(0, -plan.y - kBackdropMargin);
+  const int x1 = std::min(at.bufferW, screenW - plan.x + kBackdropMargin), y1 = std::min(at.bufferH, screenH - plan.y + kBackdropMargin);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return pictureArea(at, {x0, y0, x1 - x0, y1 - y0});
+}
+
+void Renderer::composeArea(const PixelRect& area, bool done) {
+  if (area.empty() && !done) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(backdrop_.texture, nullptr, &pixels, &pitch) != 0) return;
+  std::vector<const PixelRuns*> runs;
+  for (const BackdropLayer& l : backdrop_.layout.layers) runs.push_back(&pictures_[l.picture].runs);
+  const PixelTurn to(backdrop_.layout.w, backdrop_.layout.h, backdrop_.right, backdrop_.down);
+  if (!area.empty())
+    composeBackdropPixels(backdrop_.layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, to, static_cast<int>(workerThreads()), area);
+  // Composed whole: the colours around it can be taken from its edges.
+  if (backdrop_.ready.w == backdrop_.layout.w && backdrop_.ready.h == backdrop_.layout.h && done) {
+    backdrop_.complete = true;
+    backdrop_.edges = backdropEdges(static_cast<const uint32_t*>(pixels), pitch / 4, to, backdrop_.layout.w, backdrop_.layout.h);
+  }
+  SDL_UnlockTexture(backdrop_.texture);
+}
+
+void Renderer::composeMore(const BackdropPlan& plan, int screenW, int screenH) {
+  // The part composed grows to what the screen shows now, and then by a few rows and columns on
+  // each side every frame until the whole picture is composed: the strips between the old
+  // part and the grown one.
+  PixelRect& r = backdrop_.ready;
+  const PixelRect seen = visibleArea(plan, screenW, screenH);
+  int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+  if (!seen.empty()) {
+    x0 = std::min(x0, seen.x);
+    y0 = std::min(y0, seen.y);
+    x1 = std::max(x1, seen.x + seen.w);
+    y1 = std::max(y1, seen.y + seen.h);
+  }
+  x0 = std::max(0, x0 - kBackdropGrowth);
+  y0 = std::max(0, y0 - kBackdropGrowth);
+  x1 = std::min(backdrop_.layout.w, x1 + kBackdropGrowth);
+  y1 = std::min(backdrop_.layout.h, y1 + kBackdropGrowth);
+  const PixelRect was = r;
+  const PixelRect strips[4] = {{x0, y0, x1 - x0, was.y - y0},
+                               {x0, was.y + was.h, x1 - x0, y1 - was.y - was.h},
+                               {x0, was.y, was.x - x0, was.h},
+                               {was.x + was.w, was.y, x1 - was.x - was.w, was.h}};
+  r = {x0, y0, x1 - x0, y1 - y0};
+  for (int i = 0; i < 4; ++i) composeArea(strips[i], i == 3);
 }
 
 bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
@@ -738,7 +808,7 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
   return true;
 }
 
-bool Renderer::composeBackdrop(const BackdropPlan& plan) {
+bool Renderer::composeBackdrop(const BackdropPlan& plan, int screenW, int screenH) {
   const BackdropLayout& layout = plan.layout;
   freeBackdrop();
   if (layout.w <= 0 || layout.h <= 0 || layout.w > kBackdropMax || layout.h > kBackdropMax || !layerRuns(layout.layers)) return false;
@@ -752,22 +822,6 @@ bool Renderer::composeBackdrop(const BackdropPlan& plan) {
   SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                            to.bufferW, to.bufferH);
   if (!texture) return false;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (software_ && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-    SDL_DestroyTexture(texture);
-    return false;
-  }
-  if (software_) {
-    composeBackdropPixels(layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, to, threads);
-    backdrop_.edges = backdropEdges(static_cast<const uint32_t*>(pixels), pitch / 4, to, layout.w, layout.h);
-  } else {
-    std::vector<uint32_t> picture(static_cast<size_t>(layout.w) * layout.h);
-    composeBackdropPixels(layout, runs, picture.data(), layout.w, to, threads);
-    backdrop_.edges = backdropEdges(picture.data(), layout.w, to, layout.w, layout.h);
-    SDL_UpdateTexture(texture, nullptr, picture.data(), layout.w * 4);
-  }
-  if (software_) SDL_UnlockTexture(texture);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   backdrop_.layout = layout;
@@ -776,6 +830,19 @@ bool Renderer::composeBackdrop(const BackdropPlan& plan) {
   backdrop_.down = software_ ? plan.down : Vec2(0, 1);
   backdrop_.lastUsed = frame_;
   ++stats_.backdropsComposed;
+  if (software_) {
+    // What the screen shows is composed now and the rest over the next frames, so that the
+    // frame of a turn does not compose the whole picture. A picture that leaves some of the
+    // screen bare is composed whole: the colours around it come from all of its edges.
+    backdrop_.complete = false;
+    backdrop_.ready = plan.coversScreen ? visibleArea(plan, screenW, screenH) : PixelRect{0, 0, layout.w, layout.h};
+    composeArea(backdrop_.ready, true);
+    return true;
+  }
+  std::vector<uint32_t> picture(static_cast<size_t>(layout.w) * layout.h);
+  composeBackdropPixels(layout, runs, picture.data(), layout.w, to, threads);
+  backdrop_.edges = backdropEdges(picture.data(), layout.w, to, layout.w, layout.h);
+  SDL_UpdateTexture(texture, nullptr, picture.data(), layout.w * 4);
   return true;
 }
 
@@ -797,6 +864,7 @@ void Renderer::drawQuad(const DrawQuad& q) {
   if (q.picture < 0 || q.picture >= static_cast<int>(pictures_.size())) {
     if (p.axisAligned) {
       const Uint8 a = channel(q.color.w);
+      if (software_ && a < 255 && static_cast<int64_t>(p.w) * p.h >= kVeilArea && drawVeil(q, p)) return;
       SDL_SetRenderDrawBlendMode(renderer_, a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y), channel(q.color.z), a);
       const SDL_Rect r{p.x, p.y, p.w, p.h};
@@ -830,6 +898,38 @@ void Renderer::drawQuad(const DrawQuad& q) {
     drawTurned(t, s, p, q, s.opaque);
   else
     drawTriangles(t, s.texW, s.texH, &s, q);
+}
+
+bool Renderer::drawVeil(const DrawQuad& q, const QuadPlacement& p) {
+  const uint32_t rgb = (static_cast<uint32_t>(channel(q.color.x)) << 16) | (static_cast<uint32_t>(channel(q.color.y)) << 8) | channel(q.color.z);
+  if (!veil_.texture) {
+    veil_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kVeilTile, kVeilTile);
+    if (!veil_.texture) return false;
+    veil_.rgb = ~rgb;
+  }
+  if (veil_.rgb != rgb) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(veil_.texture, nullptr, &pixels, &pitch) != 0) return false;
+    for (int y = 0; y < kVeilTile; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+      std::fill(row, row + kVeilTile, 0xFF000000u | rgb);
+    }
+    SDL_UnlockTexture(veil_.texture);
+    veil_.rgb = rgb;
+  }
+  SDL_SetTextureColorMod(veil_.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(veil_.texture, channel(q.color.w));
+  SDL_SetTextureBlendMode(veil_.texture, SDL_BLENDMODE_BLEND);
+  // Tiled copies of the opaque picture, each laid over what is there by the alpha.
+  for (int y = p.y; y < p.y + p.h; y += kVeilTile)
+    for (int x = p.x; x < p.x + p.w; x += kVeilTile) {
+      const int w = std::min(kVeilTile, p.x + p.w - x), h = std::min(kVeilTile, p.y + p.h - y);
+      const SDL_Rect from{0, 0, w, h}, to{x, y, w, h};
+      SDL_RenderCopy(renderer_, veil_.texture, &from, &to);
+    }
+  ++stats_.fills;
+  return true;
 }
 
 void Renderer::drawTriangles(SDL_Texture* texture, int texW, int texH, const Source* src, const DrawQuad& q) {

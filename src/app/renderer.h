@@ -131,9 +131,17 @@ private:
   /// Keeps a new raster of `p` (the least recently used one makes room when there are too many).
   Raster& keepRaster(Picture& p, int w, int h, SDL_Surface* s);
   void rasterAhead(const DrawList& list, size_t firstWorld);
-  bool readyBackdrop(const BackdropPlan& plan);
+  bool readyBackdrop(const BackdropPlan& plan, int screenW, int screenH);
   void drawBackdrop(const BackdropPlan& plan);
-  bool composeBackdrop(const BackdropPlan& plan);
+  bool composeBackdrop(const BackdropPlan& plan, int screenW, int screenH);
+  /// The part of the backdrop picture (its own frame) that a `screenW` × `screenH` screen shows,
+  /// with a margin.
+  PixelRect visibleArea(const BackdropPlan& plan, int screenW, int screenH) const;
+  /// Composes `area` of the backdrop picture into its texture (the software renderer's); `done`:
+  /// the last area of a frame, which completes the picture when the part done is all of it.
+  void composeArea(const PixelRect& area, bool done);
+  /// Composes the next part of a backdrop picture not yet composed whole, first what the screen shows.
+  void composeMore(const BackdropPlan& plan, int screenW, int screenH);
   bool layerRuns(const std::vector<BackdropLayer>& layers);
   void freeBackdrop();
   SDL_Texture* textureOf(Picture& p);
@@ -150,6 +158,8 @@ private:
   void drawBase(const DrawList& list, const BackdropPlan& plan, bool backdrop, float keep, bool whole);
   void fillAroundBackdrop(const BackdropPlan& plan, int screenW, int screenH);
   void drawQuad(const DrawQuad& q);
+  /// Lays the translucent plain rectangle `q` over what is there; false when it cannot.
+  bool drawVeil(const DrawQuad& q, const QuadPlacement& p);
   const TextRenderer::Block* textBlock(const DrawText& t);
   void drawTexture(SDL_Texture* texture, int texW, int texH, const DrawQuad& q, bool opaque);
   void drawTriangles(SDL_Texture* texture, int texW, int texH, const Source* src, const DrawQuad& q);
@@ -175,8 +185,17 @@ private:
     engine::Vec2 right{1.0f, 0.0f}, down{0.0f, 1.0f};
     int64_t lastUsed = 0;
     BackdropEdges edges;  // the colours of the screen around the picture, where it leaves some bare
+    // The software renderer's picture is composed a part at a time: the part done (its own frame).
+    PixelRect ready;
+    bool complete = true;
   };
   Backdrop backdrop_;
+  // An opaque tile of a veil's colour (software renderer).
+  struct Veil {
+    SDL_Texture* texture = nullptr;
+    uint32_t rgb = 0;
+  };
+  Veil veil_;
   std::unordered_map<CopyKey, Copy, CopyKeyHash> copies_;
   std::unordered_map<CopyKey, int64_t, CopyKeyHash> seen_;  // asked for, not yet prepared
   // What the target shows: the items of the last frame over a background of this key.

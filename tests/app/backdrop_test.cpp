@@ -133,6 +133,45 @@ TEST(BackdropPixels, TurningAPictureAndBackLeavesItAsItWas) {
     }
 }
 
+TEST(BackdropPixels, APictureComposedInPartsIsThePictureComposedWhole) {
+  // Two layers of distinct pixels over a clear colour, 23 x 17 and offset, the front one half
+  // see-through; the picture composed whole, and in the parts a screen would show first and
+  // the strips around them, in every quarter turn and mirror.
+  const int w = 37, h = 29;
+  std::vector<uint32_t> back(23 * 17), front(19 * 13);
+  for (size_t i = 0; i < back.size(); ++i) back[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  for (size_t i = 0; i < front.size(); ++i) front[i] = (i % 3 ? 0x80000000u : 0xFF000000u) | static_cast<uint32_t>(i * 40503u);
+  const app::PixelRuns backRuns = app::PixelRuns::encode(back.data(), 23, 23, 17), frontRuns = app::PixelRuns::encode(front.data(), 19, 19, 13);
+  app::BackdropLayout layout;
+  layout.w = w;
+  layout.h = h;
+  layout.clear = 0x336699FF;
+  layout.layers = {{0, 3, 2, 23, 17, 0xFFFFFFFF}, {1, 15, 14, 19, 13, 0xC0FFA0FF}};
+  const std::vector<const app::PixelRuns*> runs = {&backRuns, &frontRuns};
+  for (Vec2 right : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)})
+    for (float flip : {1.0f, -1.0f}) {
+      SCOPED_TRACE(std::to_string(right.x) + "," + std::to_string(right.y) + " flip " + std::to_string(flip));
+      const app::PixelTurn turn(w, h, right, Vec2(-right.y, right.x) * flip);
+      std::vector<uint32_t> whole(static_cast<size_t>(w) * h), parts(whole.size(), 0);
+      app::composeBackdropPixels(layout, runs, whole.data(), turn.bufferW, turn, 2);
+      // The buffer's middle as a screen shows it, then the rest in four strips.
+      const app::PixelRect shown{turn.bufferW / 4, turn.bufferH / 3, turn.bufferW / 2, turn.bufferH / 3};
+      const app::PixelRect seen = app::pictureArea(turn, shown);
+      app::composeBackdropPixels(layout, runs, parts.data(), turn.bufferW, turn, 2, seen);
+      // Exactly what the screen shows is written.
+      int written = 0, shownRight = 0;
+      for (uint32_t p : parts) written += p != 0;
+      for (int y = shown.y; y < shown.y + shown.h; ++y)
+        for (int x = shown.x; x < shown.x + shown.w; ++x) shownRight += parts[y * turn.bufferW + x] == whole[y * turn.bufferW + x];
+      EXPECT_EQ(written, shown.w * shown.h);
+      EXPECT_EQ(shownRight, shown.w * shown.h);
+      for (const app::PixelRect& strip : {app::PixelRect{0, 0, w, seen.y}, app::PixelRect{0, seen.y + seen.h, w, h - seen.y - seen.h},
+                                          app::PixelRect{0, seen.y, seen.x, seen.h}, app::PixelRect{seen.x + seen.w, seen.y, w - seen.x - seen.w, seen.h}})
+        app::composeBackdropPixels(layout, runs, parts.data(), turn.bufferW, turn, 1, strip);
+      EXPECT_EQ(parts, whole);
+    }
+}
+
 TEST_F(BackdropTest, WhereThePictureDoesNotReachTheScreensEdgesTheScreenTakesTheColoursOfItsEdges) {
   // A tall screen, 20 pixels a unit: the far layer, 400 pixels square, spans the width and
   // leaves 300 rows bare above and below it.
