@@ -196,7 +196,7 @@ void composeBackdropPixels(const BackdropLayout& layout, const std::vector<const
   const Steps t(to, pitch);
   const bool upright = to.rx == 1 && to.dy == 1;
   if (upright) {
-    inBands(ah, threads, [&](int b0, int b1) { compose(dst + t.origin + static_cast<long>(ay + b0) * t.y + ax, pitch, ay + b0, ay + b1); });
+    inBands(ah, threads, [&](int b0, int b1) { compose(dst + (t.origin + static_cast<long>(ay + b0) * t.y + ax), pitch, ay + b0, ay + b1); });
     return;
   }
   // A turned picture is composed a band of rows at a time and turned into place, so that it
@@ -240,13 +240,15 @@ void turnPixels(const uint32_t* src, int srcPitch, const PixelTurn& from, uint32
 }
 
 BackdropEdges backdropEdges(const uint32_t* pixels, int pitch, const PixelTurn& at, int w, int h) {
+  return backdropEdges([&](int x, int y) { return pixels[static_cast<size_t>(y) * pitch + static_cast<size_t>(x)]; }, at, w, h);
+}
+
+BackdropEdges backdropEdges(const std::function<uint32_t(int, int)>& element, const PixelTurn& at, int w, int h) {
   BackdropEdges edges;
   if (w <= 0 || h <= 0) return edges;
   // A few rows deep, so that a line of odd pixels at the very edge does not set the colour.
   const int rows = std::clamp(h / 64, 1, 4), columns = std::clamp(w / 64, 1, 4);
-  auto pixel = [&](int x, int y) {
-    return pixels[static_cast<size_t>(at.oy + x * at.ry + y * at.dy) * pitch + static_cast<size_t>(at.ox + x * at.rx + y * at.dx)];
-  };
+  auto pixel = [&](int x, int y) { return element(at.ox + x * at.rx + y * at.dx, at.oy + x * at.ry + y * at.dy); };
   // The mean of the pixels (x, y) with x in [x0, x1) and y in [y0, y1).
   auto mean = [&](int x0, int x1, int y0, int y1) {
     uint64_t r = 0, g = 0, b = 0;

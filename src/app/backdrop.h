@@ -13,6 +13,7 @@
 // This is the renderer-independent part: which quads form the backdrop, how they lie in the
 // picture, composing it and turning pixels by quarter turns. Nothing here includes SDL.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/damage.h"
@@ -98,6 +99,8 @@ struct BackdropEdges {
 /// The edge colours of a `w` × `h` picture held in `pixels` (ARGB, `pitch` in pixels) as `at`
 /// says.
 BackdropEdges backdropEdges(const uint32_t* pixels, int pitch, const PixelTurn& at, int w, int h);
+/// The same with the buffer's element (x, y) given by `element`.
+BackdropEdges backdropEdges(const std::function<uint32_t(int, int)>& element, const PixelTurn& at, int w, int h);
 
 /// A rectangle of the screen that the picture leaves bare, and the colour it is filled with.
 struct BackdropBand {

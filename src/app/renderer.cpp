@@ -53,10 +53,10 @@ constexpr int kGlowSize = 128;
 // alpha channel several times faster than it blends a filled rectangle.
 constexpr int64_t kVeilArea = 64 * 64;
 constexpr int kVeilTile = 256;
-// The software renderer composes the backdrop's part on screen and this many pixels around it
-// first, then this many more rows and columns on each side a frame.
-constexpr int kBackdropMargin = 32;
-constexpr int kBackdropGrowth = 64;
+// The software renderer holds the backdrop in square tiles of this size, composes those the
+// screen shows first and this many more a frame.
+constexpr int kBackdropTile = 128;
+constexpr int kTilesAhead = 16;
 // A backdrop larger than this on either side is drawn layer by layer.
 constexpr int kBackdropMax = 8192;
 // Backdrop layers rasterised at once: each is about as large as the backdrop itself, and the
@@ -687,6 +687,7 @@ void Renderer::draw(const DrawList& list) {
 
 void Renderer::freeBackdrop() {
   if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
+  for (SDL_Texture* t : backdrop_.tiles) SDL_DestroyTexture(t);
   backdrop_ = Backdrop{};
 }
 
@@ -694,69 +695,66 @@ bool Renderer::readyBackdrop(const BackdropPlan& plan, int screenW, int screenH)
   // The software renderer copies the picture as it lies on the screen; the accelerated one
   // draws it turned.
   const bool turned = software_ && (backdrop_.right != plan.right || backdrop_.down != plan.down);
-  if ((!backdrop_.texture || !(backdrop_.layout == plan.layout) || turned) && !composeBackdrop(plan, screenW, screenH)) return false;
-  if (!backdrop_.complete && !plan.coversScreen) {
-    // The screen grew past the picture: the colours around it need all of its edges now.
-    backdrop_.ready = {0, 0, backdrop_.layout.w, backdrop_.layout.h};
-    composeArea(backdrop_.ready, true);
-  } else if (!backdrop_.complete) {
-    composeMore(plan, screenW, screenH);
-  }
+  if ((!backdrop_.exists() || !(backdrop_.layout == plan.layout) || turned) && !composeBackdrop(plan, screenW, screenH)) return false;
+  if (backdrop_.pending > 0) composeTiles(plan, screenW, screenH, kTilesAhead);
   backdrop_.lastUsed = frame_;
   return true;
 }
 
-PixelRect Renderer::visibleArea(const BackdropPlan& plan, int screenW, int screenH) const {
-  // The screen's part of the texture, a margin around it, in the picture's frame.
-  const PixelTurn at(backdrop_.layout.w, backdrop_.layout.h, backdrop_.right, backdrop_.down);
-  const int x0 = std::max(0, -plan.x - kBackdropMargin), y0 = std::max(0, -plan.y - kBackdropMargin);
-  const int x1 = std::min(at.bufferW, screenW - plan.x + kBackdropMargin), y1 = std::min(at.bufferH, screenH - plan.y + kBackdropMargin);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return pictureArea(at, {x0, y0, x1 - x0, y1 - y0});
-}
-
-void Renderer::composeArea(const PixelRect& area, bool done) {
-  if (area.empty() && !done) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(backdrop_.texture, nullptr, &pixels, &pitch) != 0) return;
+void Renderer::composeTiles(const BackdropPlan& plan, int screenW, int screenH, int ahead) {
+  Backdrop& b = backdrop_;
   std::vector<const PixelRuns*> runs;
-  for (const BackdropLayer& l : backdrop_.layout.layers) runs.push_back(&pictures_[l.picture].runs);
-  const PixelTurn to(backdrop_.layout.w, backdrop_.layout.h, backdrop_.right, backdrop_.down);
-  if (!area.empty())
-    composeBackdropPixels(backdrop_.layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, to, static_cast<int>(workerThreads()), area);
-  // Composed whole: the colours around it can be taken from its edges.
-  if (backdrop_.ready.w == backdrop_.layout.w && backdrop_.ready.h == backdrop_.layout.h && done) {
-    backdrop_.complete = true;
-    backdrop_.edges = backdropEdges(static_cast<const uint32_t*>(pixels), pitch / 4, to, backdrop_.layout.w, backdrop_.layout.h);
+  for (const BackdropLayer& l : b.layout.layers) runs.push_back(&pictures_[l.picture].runs);
+  const PixelTurn to(b.layout.w, b.layout.h, b.right, b.down);
+  auto compose = [&](int tx, int ty) {
+    const size_t i = static_cast<size_t>(ty) * b.tilesX + tx;
+    if (b.composed[i]) return;
+    // The tile holds the buffer's elements from (x0, y0): the picture lies in it as it lies in
+    // the buffer, moved by that much.
+    const int x0 = tx * kBackdropTile, y0 = ty * kBackdropTile;
+    const PixelRect cell{x0, y0, std::min(kBackdropTile, to.bufferW - x0), std::min(kBackdropTile, to.bufferH - y0)};
+    PixelTurn at = to;
+    at.ox -= x0;
+    at.oy -= y0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(b.tiles[i], nullptr, &pixels, &pitch) != 0) return;
+    composeBackdropPixels(b.layout, runs, static_cast<uint32_t*>(pixels), pitch / 4, at, 1, pictureArea(to, cell));
+    SDL_UnlockTexture(b.tiles[i]);
+    b.composed[i] = 1;
+    --b.pending;
+  };
+  // What the screen shows first; a picture that leaves some of the screen bare is composed
+  // whole, as the colours around it come from all of its edges.
+  const bool whole = !plan.coversScreen;
+  const int sx0 = std::max(0, -plan.x), sy0 = std::max(0, -plan.y);
+  const int sx1 = std::min(to.bufferW, screenW - plan.x), sy1 = std::min(to.bufferH, screenH - plan.y);
+  if (!whole && sx1 > sx0 && sy1 > sy0)
+    for (int ty = sy0 / kBackdropTile; ty <= (sy1 - 1) / kBackdropTile; ++ty)
+      for (int tx = sx0 / kBackdropTile; tx <= (sx1 - 1) / kBackdropTile; ++tx) compose(tx, ty);
+  // Then a few more a frame, until the whole picture is composed.
+  for (int ty = 0; ty < b.tilesY && b.pending > 0 && (whole || ahead > 0); ++ty)
+    for (int tx = 0; tx < b.tilesX && b.pending > 0 && (whole || ahead > 0); ++tx)
+      if (!b.composed[static_cast<size_t>(ty) * b.tilesX + tx]) {
+        compose(tx, ty);
+        --ahead;
+      }
+  if (b.pending > 0) return;
+  // Composed whole: the colours around the picture come from its edges.
+  std::vector<const uint32_t*> rows(b.tiles.size());
+  int pitch = 0;
+  for (size_t i = 0; i < b.tiles.size(); ++i) {
+    void* pixels = nullptr;
+    if (SDL_LockTexture(b.tiles[i], nullptr, &pixels, &pitch) == 0) rows[i] = static_cast<const uint32_t*>(pixels);
   }
-  SDL_UnlockTexture(backdrop_.texture);
-}
-
-void Renderer::composeMore(const BackdropPlan& plan, int screenW, int screenH) {
-  // The part composed grows to what the screen shows now, and then by a few rows and columns on
-  // each side every frame until the whole picture is composed: the strips between the old
-  // part and the grown one.
-  PixelRect& r = backdrop_.ready;
-  const PixelRect seen = visibleArea(plan, screenW, screenH);
-  int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
-  if (!seen.empty()) {
-    x0 = std::min(x0, seen.x);
-    y0 = std::min(y0, seen.y);
-    x1 = std::max(x1, seen.x + seen.w);
-    y1 = std::max(y1, seen.y + seen.h);
-  }
-  x0 = std::max(0, x0 - kBackdropGrowth);
-  y0 = std::max(0, y0 - kBackdropGrowth);
-  x1 = std::min(backdrop_.layout.w, x1 + kBackdropGrowth);
-  y1 = std::min(backdrop_.layout.h, y1 + kBackdropGrowth);
-  const PixelRect was = r;
-  const PixelRect strips[4] = {{x0, y0, x1 - x0, was.y - y0},
-                               {x0, was.y + was.h, x1 - x0, y1 - was.y - was.h},
-                               {x0, was.y, was.x - x0, was.h},
-                               {was.x + was.w, was.y, x1 - was.x - was.w, was.h}};
-  r = {x0, y0, x1 - x0, y1 - y0};
-  for (int i = 0; i < 4; ++i) composeArea(strips[i], i == 3);
+  b.edges = backdropEdges(
+      [&](int x, int y) {
+        const uint32_t* tile = rows[static_cast<size_t>(y / kBackdropTile) * b.tilesX + x / kBackdropTile];
+        return tile ? tile[static_cast<size_t>(y % kBackdropTile) * (pitch / 4) + x % kBackdropTile] : 0u;
+      },
+      to, b.layout.w, b.layout.h);
+  for (size_t i = 0; i < b.tiles.size(); ++i)
+    if (rows[i]) SDL_UnlockTexture(b.tiles[i]);
 }
 
 bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
@@ -810,39 +808,58 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
 
 bool Renderer::composeBackdrop(const BackdropPlan& plan, int screenW, int screenH) {
   const BackdropLayout& layout = plan.layout;
+  // The software renderer's tiles are all of one size: a new picture, turned or not, takes
+  // over the old one's instead of making its own.
+  std::vector<SDL_Texture*> spare = std::move(backdrop_.tiles);
+  backdrop_.tiles.clear();
   freeBackdrop();
-  if (layout.w <= 0 || layout.h <= 0 || layout.w > kBackdropMax || layout.h > kBackdropMax || !layerRuns(layout.layers)) return false;
-  std::vector<const PixelRuns*> runs;
-  for (const BackdropLayer& l : layout.layers) runs.push_back(&pictures_[l.picture].runs);
-  const int threads = static_cast<int>(workerThreads());
-  // The software renderer's texture holds its own pixels: the picture is composed into it as
-  // it lies on the screen. The accelerated renderer takes a copy of the picture in its own
-  // frame and turns it as it draws.
-  const PixelTurn to(layout.w, layout.h, software_ ? plan.right : Vec2(1, 0), software_ ? plan.down : Vec2(0, 1));
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                           to.bufferW, to.bufferH);
-  if (!texture) return false;
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  auto fail = [&] {
+    for (SDL_Texture* t : spare) SDL_DestroyTexture(t);
+    return false;
+  };
+  if (layout.w <= 0 || layout.h <= 0 || layout.w > kBackdropMax || layout.h > kBackdropMax || !layerRuns(layout.layers)) return fail();
   backdrop_.layout = layout;
-  backdrop_.texture = texture;
   backdrop_.right = software_ ? plan.right : Vec2(1, 0);
   backdrop_.down = software_ ? plan.down : Vec2(0, 1);
   backdrop_.lastUsed = frame_;
-  ++stats_.backdropsComposed;
   if (software_) {
-    // What the screen shows is composed now and the rest over the next frames, so that the
-    // frame of a turn does not compose the whole picture. A picture that leaves some of the
-    // screen bare is composed whole: the colours around it come from all of its edges.
-    backdrop_.complete = false;
-    backdrop_.ready = plan.coversScreen ? visibleArea(plan, screenW, screenH) : PixelRect{0, 0, layout.w, layout.h};
-    composeArea(backdrop_.ready, true);
+    // The picture as it lies on the screen, in square tiles: what the screen shows is composed
+    // now and the rest over the next frames, so that the frame of a turn composes a part of it.
+    const PixelTurn to(layout.w, layout.h, plan.right, plan.down);
+    backdrop_.tilesX = (to.bufferW + kBackdropTile - 1) / kBackdropTile;
+    backdrop_.tilesY = (to.bufferH + kBackdropTile - 1) / kBackdropTile;
+    const size_t n = static_cast<size_t>(backdrop_.tilesX) * backdrop_.tilesY;
+    for (; spare.size() > n; spare.pop_back()) SDL_DestroyTexture(spare.back());
+    while (spare.size() < n) {
+      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kBackdropTile, kBackdropTile);
+      if (!t) {
+        freeBackdrop();
+        return fail();
+      }
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+      spare.push_back(t);
+    }
+    backdrop_.tiles = std::move(spare);
+    backdrop_.composed.assign(n, 0);
+    backdrop_.pending = n;
+    ++stats_.backdropsComposed;
+    composeTiles(plan, screenW, screenH, 0);
     return true;
   }
+  std::vector<const PixelRuns*> runs;
+  for (const BackdropLayer& l : layout.layers) runs.push_back(&pictures_[l.picture].runs);
+  // The accelerated renderer takes a copy of the picture in its own frame and turns it as it draws.
+  const PixelTurn to(layout.w, layout.h, Vec2(1, 0), Vec2(0, 1));
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, layout.w, layout.h);
+  if (!texture) return false;
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   std::vector<uint32_t> picture(static_cast<size_t>(layout.w) * layout.h);
-  composeBackdropPixels(layout, runs, picture.data(), layout.w, to, threads);
+  composeBackdropPixels(layout, runs, picture.data(), layout.w, to, static_cast<int>(workerThreads()));
   backdrop_.edges = backdropEdges(picture.data(), layout.w, to, layout.w, layout.h);
   SDL_UpdateTexture(texture, nullptr, picture.data(), layout.w * 4);
+  backdrop_.texture = texture;
+  ++stats_.backdropsComposed;
   return true;
 }
 
@@ -853,8 +870,20 @@ void Renderer::drawBackdrop(const BackdropPlan& plan) {
     drawTriangles(backdrop_.texture, backdrop_.layout.w, backdrop_.layout.h, nullptr, q);
     return;
   }
-  const SDL_Rect d{plan.x, plan.y, plan.w, plan.h};
-  SDL_RenderCopy(renderer_, backdrop_.texture, nullptr, &d);
+  // The tiles the target shows (within its clip rectangle, when drawing a part of it).
+  SDL_Rect clip{0, 0, 0, 0};
+  SDL_RenderGetClipRect(renderer_, &clip);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  if (SDL_RectEmpty(&clip)) clip = {0, 0, outW, outH};
+  const PixelTurn to(backdrop_.layout.w, backdrop_.layout.h, backdrop_.right, backdrop_.down);
+  for (int ty = 0; ty < backdrop_.tilesY; ++ty)
+    for (int tx = 0; tx < backdrop_.tilesX; ++tx) {
+      const int x0 = tx * kBackdropTile, y0 = ty * kBackdropTile;
+      const SDL_Rect from{0, 0, std::min(kBackdropTile, to.bufferW - x0), std::min(kBackdropTile, to.bufferH - y0)};
+      const SDL_Rect d{plan.x + x0, plan.y + y0, from.w, from.h};
+      if (SDL_HasIntersection(&d, &clip)) SDL_RenderCopy(renderer_, backdrop_.tiles[static_cast<size_t>(ty) * backdrop_.tilesX + tx], &from, &d);
+    }
   ++stats_.copies;
 }
 
@@ -1161,9 +1190,10 @@ void Renderer::endFrame(bool parts) {
       return true;
     });
   }
-  if (backdrop_.texture && backdrop_.lastUsed < frame_ - kTextureKeepFrames) freeBackdrop();
+  if (backdrop_.exists() && backdrop_.lastUsed < frame_ - kTextureKeepFrames) freeBackdrop();
   stats_.preparedBytes = copyBytes_;
-  stats_.backdropBytes = backdrop_.texture ? static_cast<size_t>(backdrop_.layout.w) * backdrop_.layout.h * 4 : 0;
+  stats_.backdropBytes = backdrop_.texture ? static_cast<size_t>(backdrop_.layout.w) * backdrop_.layout.h * 4
+                                           : backdrop_.tiles.size() * kBackdropTile * kBackdropTile * 4;
   text_.endFrame();
 }
 

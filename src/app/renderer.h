@@ -134,14 +134,10 @@ private:
   bool readyBackdrop(const BackdropPlan& plan, int screenW, int screenH);
   void drawBackdrop(const BackdropPlan& plan);
   bool composeBackdrop(const BackdropPlan& plan, int screenW, int screenH);
-  /// The part of the backdrop picture (its own frame) that a `screenW` × `screenH` screen shows,
-  /// with a margin.
-  PixelRect visibleArea(const BackdropPlan& plan, int screenW, int screenH) const;
-  /// Composes `area` of the backdrop picture into its texture (the software renderer's); `done`:
-  /// the last area of a frame, which completes the picture when the part done is all of it.
-  void composeArea(const PixelRect& area, bool done);
-  /// Composes the next part of a backdrop picture not yet composed whole, first what the screen shows.
-  void composeMore(const BackdropPlan& plan, int screenW, int screenH);
+  /// Composes the software renderer's backdrop tiles not yet composed that a `screenW` ×
+  /// `screenH` screen shows, then up to `ahead` more (all of them when the picture leaves some
+  /// of the screen bare).
+  void composeTiles(const BackdropPlan& plan, int screenW, int screenH, int ahead);
   bool layerRuns(const std::vector<BackdropLayer>& layers);
   void freeBackdrop();
   SDL_Texture* textureOf(Picture& p);
@@ -178,16 +174,19 @@ private:
   std::unordered_map<std::string, int> byName_;
   int glow_ = -1;
   // The backdrop picture: what it shows, and how its pixels lie (the software renderer's copy
-  // is turned as the screen shows it; the accelerated one's stays in its own frame).
+  // is turned as the screen shows it, in square tiles; the accelerated one's stays in its own
+  // frame, in one texture).
   struct Backdrop {
     BackdropLayout layout;
     SDL_Texture* texture = nullptr;
+    std::vector<SDL_Texture*> tiles;  // row by row, tilesX a row
+    std::vector<char> composed;       // whether each tile is composed yet
+    int tilesX = 0, tilesY = 0;
+    size_t pending = 0;  // tiles not composed yet
+    bool exists() const { return texture || !tiles.empty(); }
     engine::Vec2 right{1.0f, 0.0f}, down{0.0f, 1.0f};
     int64_t lastUsed = 0;
     BackdropEdges edges;  // the colours of the screen around the picture, where it leaves some bare
-    // The software renderer's picture is composed a part at a time: the part done (its own frame).
-    PixelRect ready;
-    bool complete = true;
   };
   Backdrop backdrop_;
   // An opaque tile of a veil's colour (software renderer).

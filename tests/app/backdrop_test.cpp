@@ -94,7 +94,8 @@ TEST_F(BackdropTest, TheComposedBackdropLooksAsItsLayersDrawnOneByOne) {
     if (c.lit && !scenery->getComponent<Light>()) scenery->addComponent<Light>()->range = 0.01f;
     EXPECT_LE(differingPixels(), 20);
     EXPECT_EQ(composed.renderer->stats().backdropsComposed, 1) << "a turn composes the picture again";
-    EXPECT_EQ(composed.renderer->stats().backdropBytes, size_t{1600} * 1600 * 4);
+    // Held once: in whole tiles of 128 pixels, a little more than the picture itself.
+    EXPECT_EQ(composed.renderer->stats().backdropBytes, size_t{1664} * 1664 * 4);
     EXPECT_LE(differingPixels(), 20);
     EXPECT_EQ(composed.renderer->stats().backdropsComposed, 0);
   }
