@@ -362,9 +362,10 @@ engine::Json Window::frameTimes() const {
   std::vector<float> ms = drawMs_;
   std::sort(ms.begin(), ms.end());
   auto at = [&](double q) { return static_cast<double>(ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]); };
-  engine::Json j = {{"stepsMissed60Hz", stepsMissed_}};
-  if (!ms.empty()) j["drawPresentMs"] = {{"median", at(0.5)}, {"p99", at(0.99)}, {"max", static_cast<double>(ms.back())}};
-  return j;
+  // With nothing drawn (a run that stayed minimised) there is nothing measured: null, not 0.
+  if (ms.empty()) return {{"stepsMissed60Hz", nullptr}, {"drawPresentMs", nullptr}};
+  return {{"stepsMissed60Hz", stepsMissed_},
+          {"drawPresentMs", {{"median", at(0.5)}, {"p99", at(0.99)}, {"max", static_cast<double>(ms.back())}}}};
 }
 
 // Sleeps until `due` (the next step), or less when an event comes first: it is handled at once

@@ -287,6 +287,9 @@ int runHeadless(const RunOptions& o, const char* argv0) {
   int exitCode = 0;
   std::unique_ptr<Session> session = Session::start(o, argv0, exitCode);
   if (!session) return exitCode;
+  // Nothing is drawn or shown headless: the frame-time figures of a window run are absent, and
+  // say so rather than read as measured zeros.
+  session->reportExtras().update({{"framesDrawn", 0}, {"drawPresentMs", nullptr}, {"stepsMissed60Hz", nullptr}});
   while (session->step()) {
   }
   return session->finish();

@@ -23,6 +23,12 @@ public:
 protected:
   void start() override;
   void update() override;
+
+private:
+  // The layers' parent matrix last inverted, and its inverse.
+  bool inverted_ = false;
+  glm::mat4 invertedMatrix_{1.0f};
+  glm::mat4 inverse_{1.0f};
 };
 
 }  // namespace game

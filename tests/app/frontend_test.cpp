@@ -903,6 +903,27 @@ TEST_F(ProgramTest, TheWindowedLoopRunsSilentWithoutASoundDevice) {
   EXPECT_EQ(r.err.find("no audio device", said + 1), std::string::npos) << "said more than once: " << r.err;
 }
 
+TEST_F(ProgramTest, FrameTimesAreMeasuredInAWindowAndSaidToBeAbsentHeadless) {
+  const ProgramRun window = runProgram({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
+                                       common() + std::vector<std::string>{"--scene", "2", "--frames", "8", "--size", "640x360", "--report", "-"});
+  ASSERT_EQ(window.status, 0) << window.err;
+  const engine::Json shown = engine::Json::parse(window.out);
+  ASSERT_TRUE(shown["drawPresentMs"].is_object()) << window.out;
+  const engine::Json& ms = shown["drawPresentMs"];
+  EXPECT_GT(ms["median"].get<double>(), 0.0);
+  EXPECT_LE(ms["median"].get<double>(), ms["p99"].get<double>());
+  EXPECT_LE(ms["p99"].get<double>(), ms["max"].get<double>());
+  EXPECT_TRUE(shown["stepsMissed60Hz"].is_number_integer()) << window.out;
+
+  const ProgramRun headless = runProgram({}, common() + std::vector<std::string>{"--headless", "--frames", "8", "--report", "-"});
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  const engine::Json none = engine::Json::parse(headless.out);
+  EXPECT_EQ(none["framesDrawn"], 0);
+  EXPECT_TRUE(none["drawPresentMs"].is_null()) << headless.out;
+  EXPECT_TRUE(none["stepsMissed60Hz"].is_null()) << headless.out;
+  EXPECT_TRUE(none.contains("stepsMissed60Hz")) << "absent figures are said to be absent";
+}
+
 TEST_F(ProgramTest, BadWindowSizesAreRefused) {
   int w = 0, h = 0;
   EXPECT_TRUE(app::parseSize("1920x1080", w, h));

@@ -173,6 +173,14 @@ TEST_F(UiTest, TheKeptLayoutFollowsEveryChangeAsAFreshLayoutWould) {
   Object& label = box("Label", row, Vec2(-30, 0), Vec2(100, 40), false);
   auto& text = *label.addComponent<Text>();
   Object& badge = box("Badge", front, Vec2(100, 100), Vec2(50, 50));
+  auto& badgeGroup = *badge.addComponent<CanvasGroup>();
+  auto& frontGroup = *front.addComponent<CanvasGroup>();
+  // A canvas below an object that is no canvas: the groups above it count too.
+  Object& holder = world.createObject("Holder");
+  auto& holderGroup = *holder.addComponent<CanvasGroup>();
+  Object& inner = world.createObject("Inner", &holder);
+  inner.addComponent<Canvas>();
+  box("Tip", inner, Vec2(0), Vec2(20, 20));
   Canvas& backCanvas = *back.getComponent<Canvas>();
   world.step();
 
@@ -193,6 +201,10 @@ TEST_F(UiTest, TheKeptLayoutFollowsEveryChangeAsAFreshLayoutWould) {
       {"a text is set and a graphic switched off", [&] { text.text = "Longer words";
                                                           icon.getComponent<Image>()->setEnabled(false); }},
       {"a group fades and locks", [&] { group.alpha = 0.5f; group.interactable = false; }},
+      {"a group lets pointers through and then is switched off", [&] { group.blocksRaycasts = false;
+                                                                       group.setEnabled(false); }},
+      {"a group ignores the groups above it", [&] { frontGroup.alpha = 0.25f; badgeGroup.ignoreParentGroups = true; }},
+      {"a group above a canvas fades", [&] { holderGroup.alpha = 0.3f; holderGroup.blocksRaycasts = false; }},
       {"an object is hidden", [&] { row.setActive(false); }},
       {"it is shown again", [&] { row.setActive(true); }},
       {"an element is added", [&] { box("Extra", row, Vec2(0, -40), Vec2(10, 10)); }},
@@ -219,6 +231,7 @@ TEST_F(UiTest, TheKeptLayoutFollowsEveryChangeAsAFreshLayoutWould) {
       EXPECT_EQ(kept[i].rect.size, made[i].rect.size);
       EXPECT_EQ(kept[i].alpha, made[i].alpha);
       EXPECT_EQ(kept[i].interactable, made[i].interactable);
+      EXPECT_EQ(kept[i].blocksRaycasts, made[i].blocksRaycasts);
     }
   }
   EXPECT_EQ(EventSystem::hitTest(Vec2(-1, -1)), nullptr);

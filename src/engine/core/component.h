@@ -65,7 +65,9 @@ protected:
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
+  /// A class that keeps this empty step is taken off the world's update list after its first
+  /// call, so that the many components without a per-frame step cost nothing per frame.
+  virtual void update() { updateless_ = true; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
@@ -82,6 +84,7 @@ private:
   bool live_ = false;  // onEnable called and onDisable not yet
   bool destroyMarked_ = false;
   bool inStartQueue_ = false;
+  bool updateless_ = false;  // its class has no per-frame step of its own
 };
 
 }  // namespace engine

@@ -591,11 +591,16 @@ void World::runStartQueue() {
 
 void World::runUpdates() {
   const size_t n = updateList_.size();
+  bool updateless = false;
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateList_[i];
-    if (c->started_ && c->enabled_ && !c->destroyMarked_ && c->owner_->activeInHierarchy_)
+    if (c->started_ && c->enabled_ && !c->destroyMarked_ && c->owner_->activeInHierarchy_) {
       guarded(*c, "update", [&] { c->update(); });
+      updateless |= c->updateless_;
+    }
   }
+  // The order of the others stays the creation order.
+  if (updateless) std::erase_if(updateList_, [](const Component* c) { return c->updateless_; });
 }
 
 void World::step() {

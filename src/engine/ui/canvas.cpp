@@ -67,18 +67,29 @@ Vec2 Canvas::pivot() const {
 }
 
 Rect Canvas::rect() const {
-  const Vec2 s = size();
-  return Rect{-pivot() * s, s};
+  glm::mat4 m;
+  Rect r;
+  frame(m, r);
+  return r;
 }
 
 glm::mat4 Canvas::toScreen() const {
+  glm::mat4 m;
+  Rect r;
+  frame(m, r);
+  return m;
+}
+
+void Canvas::frame(glm::mat4& toScreen, Rect& rect) const {
   const Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   const float s = effectiveScale();
-  glm::mat4 m(1.0f);
-  m[0].x = s;
-  m[1].y = s;
-  m[3] = glm::vec4(screen * pivot(), 0.0f, 1.0f);
-  return m;
+  const Vec2 p = pivot();
+  toScreen = glm::mat4(1.0f);
+  toScreen[0].x = s;
+  toScreen[1].y = s;
+  toScreen[3] = glm::vec4(screen * p, 0.0f, 1.0f);
+  const Vec2 size = screen / s;
+  rect = Rect{-p * size, size};
 }
 
 // ---- groups ----

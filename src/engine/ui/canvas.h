@@ -38,6 +38,8 @@ public:
   Rect rect() const;
   /// From canvas units (relative to the pivot) to screen pixels.
   glm::mat4 toScreen() const;
+  /// toScreen() and rect() at once, as the layout needs them every frame.
+  void frame(glm::mat4& toScreen, Rect& rect) const;
 
 protected:
   void awake() override;

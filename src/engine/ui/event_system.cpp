@@ -52,70 +52,125 @@ void UiLayout::rebuild() {
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   canvases_.clear();
   nodes_.clear();
+  groups_.clear();
   graphics_.clear();
+  graphicNodes_.clear();
+  buttonNodes_.clear();
   for (Canvas* c : found) {
     canvases_.push_back({c, c->sortingOrder, c->enabled()});
     if (c->enabled()) addSubtree(c->object(), -1);
   }
   elements_.assign(nodes_.size(), UiElement{});
+  groupStates_.assign(groups_.size(), GroupState{});
 }
 
 void UiLayout::addSubtree(Object& o, int parent) {
   Node n;
   n.object = &o;
   n.parent = parent;
+  n.firstGroup = static_cast<uint32_t>(groups_.size());
   n.firstGraphic = static_cast<uint32_t>(graphics_.size());
   // The first RectTransform is the layout rectangle; any other component counts as the first
-  // of group, graphic or button that it is.
+  // of group, graphic or button that it is. Groups are kept in component order, the order in
+  // which CanvasGroup::combine applies them.
   for (const auto& c : o.components()) {
     Component* p = c.get();
     if (p->isDestroyed()) continue;
     if (!n.rt && (n.rt = componentAs<RectTransform>(p))) continue;
-    if (componentAs<CanvasGroup>(p)) {
-      n.hasGroup = true;
+    if (auto* group = componentAs<CanvasGroup>(p)) {
+      groups_.push_back(group);
     } else if (auto* g = componentAs<Graphic>(p)) {
       graphics_.push_back(g);
     } else if (auto* b = componentAs<Button>(p)) {
       if (!n.button) n.button = b;
     }
   }
+  n.groupCount = static_cast<uint32_t>(groups_.size()) - n.firstGroup;
   n.graphicCount = static_cast<uint32_t>(graphics_.size()) - n.firstGraphic;
   const int self = static_cast<int>(nodes_.size());
+  if (n.graphicCount > 0) graphicNodes_.push_back(static_cast<uint32_t>(self));
+  if (n.button) buttonNodes_.push_back(static_cast<uint32_t>(self));
   nodes_.push_back(n);
   for (Object* child : o.children())
     if (live(*child)) addSubtree(*child, self);
 }
 
+CanvasGroup::Effect UiLayout::combineGroups(CanvasGroup::Effect e, const Node& n) const {
+  // CanvasGroup::combine over the groups found at the last rebuild (the component list cannot
+  // have changed since without a new structure version).
+  for (uint32_t k = 0; k < n.groupCount; ++k) {
+    const CanvasGroup& g = *groups_[n.firstGroup + k];
+    if (!g.enabled() || g.isDestroyed()) continue;
+    if (g.ignoreParentGroups) e = CanvasGroup::Effect{};
+    e.alpha *= g.alpha;
+    e.interactable = e.interactable && g.interactable;
+    e.blocksRaycasts = e.blocksRaycasts && g.blocksRaycasts;
+  }
+  return e;
+}
+
+namespace {
+
+bool sameEffect(const CanvasGroup::Effect& a, const CanvasGroup::Effect& b) {
+  return sameBits(a.alpha, b.alpha) && a.interactable == b.interactable && a.blocksRaycasts == b.blocksRaycasts;
+}
+
+}  // namespace
+
+UiLayout::GroupState UiLayout::stateOf(const CanvasGroup& g) {
+  GroupState s;
+  std::memcpy(&s.alphaBits, &g.alpha, sizeof s.alphaBits);
+  s.flags = static_cast<uint8_t>(g.enabled() | g.isDestroyed() << 1 | g.interactable << 2 | g.blocksRaycasts << 3 |
+                                 g.ignoreParentGroups << 4);
+  return s;
+}
+
 void UiLayout::pass(bool fresh) {
+  Node* const nodes = nodes_.data();
+  UiElement* const elements = elements_.data();
+  const size_t count = nodes_.size();
+
+  // Where everything is, top-down: canvases from the screen, elements from their parents.
+  bool effectsChanged = fresh;
   size_t canvasIndex = 0;
   const Canvas* canvas = nullptr;
-  for (size_t i = 0; i < nodes_.size(); ++i) {
-    Node& n = nodes_[i];
-    UiElement& e = elements_[i];
+  for (size_t i = 0; i < count; ++i) {
+    Node& n = nodes[i];
+    UiElement& e = elements[i];
     Object& o = *n.object;
-    CanvasGroup::Effect group;
     if (n.parent < 0) {
       while (!canvases_[canvasIndex].enabled) ++canvasIndex;
       canvas = canvases_[canvasIndex++].canvas;
-      group = o.parent() ? CanvasGroup::effectAt(*o.parent()) : CanvasGroup::Effect{};
-      const glm::mat4 toScreen = canvas->toScreen();
-      const Rect rect = canvas->rect();
+      glm::mat4 toScreen;
+      Rect rect;
+      canvas->frame(toScreen, rect);
       n.screenChanged = fresh || !sameBits(toScreen, e.toScreen);
+      n.rectChanged = fresh || !sameBits(rect, e.rect);
       e.toScreen = toScreen;
       e.rect = rect;
+      const CanvasGroup::Effect above = o.parent() ? CanvasGroup::effectAt(*o.parent()) : CanvasGroup::Effect{};
+      if (fresh || !sameEffect(above, n.above)) {
+        n.above = above;
+        effectsChanged = true;
+      }
     } else {
-      const Node& parent = nodes_[n.parent];
-      const UiElement& pe = elements_[n.parent];
-      group = parent.effect;
+      const Node& parent = nodes[n.parent];
+      const UiElement& pe = elements[n.parent];
+      n.rectChanged = false;
       if (n.rt) {
+        // The rectangle follows the anchors, pivot and size and the parent's rectangle; a
+        // position moved on either side (local or anchored) since the last sync unsettles it.
+        // Without a RectTransform the rectangle stays empty, so only these can change it.
         RectTransform& rt = *n.rt;
         RectInputs& in = n.rect;
-        if (fresh || !sameBits(rt.anchorMin, in.anchorMin) || !sameBits(rt.anchorMax, in.anchorMax) ||
-            !sameBits(rt.pivot, in.pivot) || !sameBits(rt.sizeDelta, in.sizeDelta) || !sameBits(pe.rect, in.parent) ||
-            !rt.settled()) {
+        if (fresh || parent.rectChanged || !sameBits(rt.anchorMin, in.anchorMin) ||
+            !sameBits(rt.anchorMax, in.anchorMax) || !sameBits(rt.pivot, in.pivot) ||
+            !sameBits(rt.sizeDelta, in.sizeDelta) || !rt.settled()) {
           rt.syncIn(pe.rect);
-          e.rect = rt.rectIn(pe.rect);
-          in = RectInputs{rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta, pe.rect};
+          const Rect rect = rt.rectIn(pe.rect);
+          n.rectChanged = fresh || !sameBits(rect, e.rect);
+          e.rect = rect;
+          in = RectInputs{rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta};
         }
       }
       const Transform& t = o.transform;
@@ -126,24 +181,47 @@ void UiLayout::pass(bool fresh) {
         n.trs = Trs{t.localPosition, t.localRotation, t.localScale};
       }
     }
-    if (n.hasGroup) group = CanvasGroup::combine(group, o);
-    n.effect = group;
     if (fresh) {
       e.object = &o;
       e.canvas = canvas;
     }
-    if (n.graphicCount > 0) {
-      e.graphic = nullptr;
-      for (uint32_t g = 0; g < n.graphicCount; ++g)
-        if (Graphic* graphic = graphics_[n.firstGraphic + g]; graphic->enabled()) {
-          e.graphic = graphic;
-          break;
-        }
+  }
+
+  // What the canvas groups make of it: worked out again only when a group, or what lies above
+  // a canvas, changed.
+  for (size_t k = 0; k < groups_.size(); ++k) {
+    const GroupState now = stateOf(*groups_[k]);
+    if (fresh || now.alphaBits != groupStates_[k].alphaBits || now.flags != groupStates_[k].flags) {
+      groupStates_[k] = now;
+      effectsChanged = true;
     }
-    e.alpha = group.alpha;
-    e.interactable = group.interactable;
-    e.blocksRaycasts = group.blocksRaycasts;
-    if (n.button && n.button->enabled()) n.button->refreshTint(group.interactable);
+  }
+  if (effectsChanged) {
+    for (size_t i = 0; i < count; ++i) {
+      Node& n = nodes[i];
+      CanvasGroup::Effect group = n.parent < 0 ? n.above : nodes[n.parent].effect;
+      if (n.groupCount > 0) group = combineGroups(group, n);
+      n.effect = group;
+      UiElement& e = elements[i];
+      e.alpha = group.alpha;
+      e.interactable = group.interactable;
+      e.blocksRaycasts = group.blocksRaycasts;
+    }
+  }
+
+  // The graphic each element draws with: its first enabled one.
+  for (const uint32_t i : graphicNodes_) {
+    const Node& n = nodes[i];
+    Graphic* first = nullptr;
+    for (uint32_t g = 0; g < n.graphicCount && !first; ++g)
+      if (Graphic* graphic = graphics_[n.firstGraphic + g]; graphic->enabled()) first = graphic;
+    elements[i].graphic = first;
+  }
+
+  // Button tints, every pass: other code may have set the colour in between.
+  for (const uint32_t i : buttonNodes_) {
+    const Node& n = nodes[i];
+    if (n.button->enabled()) n.button->refreshTint(n.effect.interactable);
   }
 }
 
@@ -210,7 +288,10 @@ void EventSystem::step() {
 void EventSystem::process(Pointer& p, int id, Vec2 position, bool pressed, bool released) {
   const Vec2 delta = pressed ? Vec2(0.0f) : position - p.position;
   p.position = position;
-  Object* hit = hitIn(layout_.elements(), position);
+  // What lies under the pointer matters only to a press, a drag and a release: a pointer that
+  // merely rests or moves unpressed is not hit-tested.
+  const bool drags = !pressed && p.pressed && !released && delta != Vec2(0.0f) && p.press;
+  Object* hit = pressed || drags || (released && p.pressed) ? hitIn(layout_.elements(), position) : nullptr;
   if (pressed) {
     p.pressed = true;
     p.dragging = false;

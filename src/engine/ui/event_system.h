@@ -70,8 +70,10 @@ struct UiElement {
 
 /// The layout of a world's user interface, kept between frames. The hierarchy it walks is
 /// remembered until the world's structure changes; in between, a pass compares each element's
-/// own inputs (transform, layout rectangle fields, the parent's result) with the last pass and
-/// recomputes only what moved, so a still interface costs a few comparisons per element. The
+/// own inputs (transform, layout rectangle fields) with the last pass and recomputes only what
+/// moved or what sits under a parent whose result changed in this pass, and works out the
+/// canvas groups' effects again only when a group changed, so a still interface costs a few
+/// comparisons per element. The
 /// result, and what the pass does to the elements (the local position following the anchored
 /// one, button tints), is the same as laying everything out afresh.
 class UiLayout {
@@ -88,20 +90,27 @@ private:
   };
   struct RectInputs {
     Vec2 anchorMin, anchorMax, pivot, sizeDelta;
-    Rect parent;
   };
   struct Node {
     Object* object = nullptr;
     RectTransform* rt = nullptr;
     Button* button = nullptr;
     int parent = -1;           // index of the parent's node; -1 for a canvas
-    bool hasGroup = false;
+    uint32_t firstGroup = 0;   // this object's canvas groups, in groups_
+    uint32_t groupCount = 0;
     uint32_t firstGraphic = 0;  // this object's graphics, in graphics_
     uint32_t graphicCount = 0;
     Trs trs{};                 // the inputs of the last pass
     RectInputs rect{};
     CanvasGroup::Effect effect;
+    CanvasGroup::Effect above;   // a canvas's: what the groups above it add up to
     bool screenChanged = false;  // in this pass, for the children
+    bool rectChanged = false;    // likewise
+  };
+  // What of a canvas group its effect follows, to the bit.
+  struct GroupState {
+    uint32_t alphaBits = 0;
+    uint8_t flags = 0;
   };
   struct CanvasEntry {
     Canvas* canvas;
@@ -113,12 +122,18 @@ private:
   void rebuild();
   void addSubtree(Object& o, int parent);
   void pass(bool fresh);
+  CanvasGroup::Effect combineGroups(CanvasGroup::Effect parent, const Node& n) const;
+  static GroupState stateOf(const CanvasGroup& g);
 
   World* world_ = nullptr;
   uint64_t version_ = 0;
   std::vector<CanvasEntry> canvases_;  // in drawing order
   std::vector<Node> nodes_;            // parallel to elements_
+  std::vector<CanvasGroup*> groups_;
+  std::vector<GroupState> groupStates_;  // parallel to groups_, as of the last pass
   std::vector<Graphic*> graphics_;
+  std::vector<uint32_t> graphicNodes_;  // the nodes with graphics, in order
+  std::vector<uint32_t> buttonNodes_;   // the nodes with a button, in order
   std::vector<UiElement> elements_;
 };
 
