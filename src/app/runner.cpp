@@ -225,14 +225,18 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
   }
   if (!o.record.empty()) s->recorder_ = std::make_unique<engine::InputRecorder>();
   startGame();
+  // The fade panel that a level's menus leave it through (Continue, Replay, Home) comes from the
+  // menu scene, which keeps it alive into the scene it loads. A level started directly gets its
+  // own, kept alive the same way, and so does the intro, which leads into the first level.
+  auto ownFadePanel = [&] {
+    if (engine::Object* panel = engine::SceneFiles::instantiatePrefab("black_panel")) s->world_->keepAlive(*panel);
+  };
   if (levelScene >= 0) {
     game::requestLevelLoad(levelScene);
-    // The fade panel that a level's menus leave it through (Continue, Replay, Home) comes from
-    // the menu scene, which keeps it alive into the level it loads. A level started directly
-    // gets its own, kept alive the same way.
-    if (engine::Object* panel = engine::SceneFiles::instantiatePrefab("black_panel")) s->world_->keepAlive(*panel);
+    ownFadePanel();
   } else {
     s->world_->loadScene(o.scene);
+    if (fullLayout && o.scene == game::layout::kIntroScene) ownFadePanel();
   }
   return s;
 }

@@ -74,16 +74,28 @@ TEST_F(SceneStartTest, ALevelSceneStartsWithTheScenesThatTheSameLevelStartsWith)
 TEST_F(SceneStartTest, PauseAndHomeInALevelStartedDirectlyGoBackToTheMenu) {
   struct Case {
     int scene, level;
+    int levelScene;  // where the run plays
   };
-  for (const Case& c : {Case{5, 0}, Case{0, 3}}) {
+  // The intro (scene 2), skipped, leads into the first level.
+  for (const Case& c : {Case{5, 0, 5}, Case{0, 3, 5}, Case{2, 0, 3}}) {
     SCOPED_TRACE(testing::Message() << "--scene " << c.scene << " --level " << c.level);
     start(c.scene, c.level);
+    auto press = [&](Key k) {
+      input->setKey(k, true);
+      steps(1);
+      input->setKey(k, false);
+      steps(10);
+    };
     steps(60);
-    ASSERT_EQ(session->world().activeSceneBuildIndex(), 5);
-    input->setKey(Key::Escape, true);
-    steps(1);
-    input->setKey(Key::Escape, false);
-    steps(60);
+    if (c.scene == 2) {
+      press(Key::Escape);  // shows the skip control
+      press(Key::Escape);  // skips
+      for (int i = 0; i < 600 && session->world().activeSceneBuildIndex() != c.levelScene; ++i) session->step();
+      steps(60);
+    }
+    ASSERT_EQ(session->world().activeSceneBuildIndex(), c.levelScene);
+    press(Key::Escape);
+    steps(50);
     Object* pause = session->world().find("LevelUI/Pause");
     ASSERT_NE(pause, nullptr);
     ASSERT_TRUE(game::UIManager::UIShown);
