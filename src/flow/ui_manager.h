@@ -1,6 +1,6 @@
 #pragma once
 // The in-level menus' manager: it opens the pause menu in the layout that matches the gravity
-// direction once the screen is clear, publishes whether any menu is on screen, and owns the
+// direction (on a screen that turns with the device) once the screen is clear, publishes whether any menu is on screen, and owns the
 // three buttons that leave a level (Continue, Replay, Home). Those only set the fade panel's
 // targets and start its fade; the load happens while the panel covers the screen.
 #include "engine/core/world.h"
@@ -17,7 +17,8 @@ public:
 
   engine::Ref<engine::CanvasGroup> ui_Succeed;
   engine::Ref<engine::CanvasGroup> ui_Fail;
-  /// The pause menu for gravity directions 1 and 3 (the device on its side).
+  /// The pause menu for gravity directions 1 and 3 (the device on its side), and for every
+  /// direction on a screen that does not turn with the device.
   engine::Ref<engine::CanvasGroup> ui_Pause;
   /// The pause menu for gravity directions 0 and 2 (the device upright).
   engine::Ref<engine::CanvasGroup> ui_Pause_V;

@@ -4,7 +4,9 @@
 // frames into the state that `Input` reads (presses, releases, touch phases, smoothed axes).
 //
 // Backends report held state only. A press shorter than a frame must still be reported as held
-// for one frame, or it is lost; a finger lifted in the frame it came down likewise.
+// for one frame, or it is lost; a finger lifted in the frame it came down likewise. A key pressed
+// again before a frame saw its release is reported released for a frame and then held, so that
+// the second press counts.
 #include <array>
 #include <bitset>
 #include <memory>
