@@ -21,6 +21,28 @@ using engine::Vec4;
 
 namespace {
 
+// What a component adds to the world's picture. Most components draw nothing, and a
+// component's class is fixed by its registered type, so the answer is worked out once per type
+// (as componentAs does) instead of four look-ups per component per frame.
+enum class DrawnKind : uint8_t { Unknown, Nothing, Sprite, Mesh, Particles, Light };
+
+DrawnKind drawnKindOf(engine::Component* p) {
+  const auto classify = [p] {
+    if (engine::componentAs<engine::SpriteRenderer>(p)) return DrawnKind::Sprite;
+    if (engine::componentAs<engine::MeshRenderer>(p)) return DrawnKind::Mesh;
+    if (engine::componentAs<engine::ParticleEffect>(p)) return DrawnKind::Particles;
+    if (engine::componentAs<engine::Light>(p)) return DrawnKind::Light;
+    return DrawnKind::Nothing;
+  };
+  const std::uint32_t id = p->typeId();
+  if (id == 0) return classify();
+  thread_local std::vector<DrawnKind> kinds;
+  if (id >= kinds.size()) kinds.resize(id + 1, DrawnKind::Unknown);
+  DrawnKind& kind = kinds[id];
+  if (kind == DrawnKind::Unknown) kind = classify();
+  return kind;
+}
+
 // A texture window larger than this many tiles is drawn stretched once instead of tiled.
 constexpr int kMaxTiles = 1024;
 
@@ -111,14 +133,19 @@ public:
     for (const auto& c : o.components()) {
       engine::Component* p = c.get();
       if (p->isDestroyed()) continue;
-      if (auto* s = engine::componentAs<engine::SpriteRenderer>(p)) {
-        if (s->enabled()) sprite(o, *s);
-      } else if (auto* m = engine::componentAs<engine::MeshRenderer>(p)) {
-        if (m->enabled()) mesh(o, *m);
-      } else if (auto* e = engine::componentAs<engine::ParticleEffect>(p)) {
-        if (e->enabled()) particles(*e);
-      } else if (auto* l = engine::componentAs<engine::Light>(p)) {
-        light(o, *l);
+      switch (drawnKindOf(p)) {
+        case DrawnKind::Sprite:
+          if (auto* s = engine::componentAs<engine::SpriteRenderer>(p); s->enabled()) sprite(o, *s);
+          break;
+        case DrawnKind::Mesh:
+          if (auto* m = engine::componentAs<engine::MeshRenderer>(p); m->enabled()) mesh(o, *m);
+          break;
+        case DrawnKind::Particles:
+          if (auto* e = engine::componentAs<engine::ParticleEffect>(p); e->enabled()) particles(*e);
+          break;
+        case DrawnKind::Light: light(o, *engine::componentAs<engine::Light>(p)); break;
+        case DrawnKind::Unknown:
+        case DrawnKind::Nothing: break;
       }
     }
     for (engine::Object* child : o.children()) visit(*child);

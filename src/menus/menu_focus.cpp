@@ -47,6 +47,15 @@ void collect(engine::Object& o, std::vector<engine::Object*>& out) {
   }
 }
 
+// Whether `o` is one of the elements `collect` finds below `panel`: an element, active, reached
+// from the panel through objects that hold no panel of their own.
+bool isElementOf(const engine::Object& panel, const engine::Object* o) {
+  if (!o || o == &panel || !o->activeInHierarchy()) return false;
+  for (const engine::Object* p = o; p != &panel; p = p->parent())
+    if (!p || p->getComponent<FocusPanel>()) return false;
+  return isElement(*o);
+}
+
 // An element's rectangle on the screen.
 struct Box {
   engine::Vec2 min, max, centre;
@@ -262,8 +271,15 @@ void MenuFocus::step() {
     showFrame(nullptr);
     return;
   }
-  const std::vector<engine::Object*> elements = elementsOf(*panel);
-  if (std::find(elements.begin(), elements.end(), panel->focused.get()) == elements.end()) {
+  // Whether anything happened that could change the panel on screen; a still menu looks once.
+  bool acted = false;
+  // The panel's elements are collected only when the focus must be placed; a focus that stands
+  // on one of them is checked by walking up from it.
+  std::vector<engine::Object*> elements;
+  bool collected = false;
+  if (!isElementOf(panel->object(), panel->focused.get())) {
+    elements = elementsOf(*panel);
+    collected = true;
     engine::Object* initial = nullptr;
     for (engine::Object* e : elements)
       for (Focusable* f : componentsAs<Focusable>(*e))
@@ -273,14 +289,17 @@ void MenuFocus::step() {
     if (!initial && !elements.empty()) initial = elements.front();
     panel->focused = {};
     focus(*panel, initial);
+    acted = true;
   }
 
   // A press of the mouse on an element moves the focus there, so the frame never stays on a
-  // control other than the one the player just used.
+  // control other than the one the player just used. The elements are those of before the
+  // focus was placed (collected then), or, when nothing was placed, those of now.
   if (engine::Input::getMouseButtonDown(0))
     for (engine::Object* hit = engine::EventSystem::hitTest(engine::Input::mousePosition()); hit; hit = hit->parent())
-      if (std::find(elements.begin(), elements.end(), hit) != elements.end()) {
+      if (collected ? std::find(elements.begin(), elements.end(), hit) != elements.end() : isElementOf(panel->object(), hit)) {
         focus(*panel, hit);
+        acted = true;
         break;
       }
 
@@ -289,19 +308,27 @@ void MenuFocus::step() {
       if (fresh) {
         move(dx, dy);
         repeatIn_ = kRepeatDelay;
+        acted = true;
       } else if ((repeatIn_ -= engine::Time::unscaledDeltaTime()) <= 0.0f) {
         move(dx, dy);
         repeatIn_ = kRepeatInterval;
+        acted = true;
       }
     }
     if (engine::Input::getButtonDown(engine::InputButton::Submit)) {
-      if (engine::Object* f = panel->focused.get()) press(*f, true);
+      if (engine::Object* f = panel->focused.get()) {
+        press(*f, true);
+        acted = true;
+      }
     } else if (engine::Input::getButtonDown(engine::InputButton::Cancel)) {
-      if (engine::Object* b = panel->back.get(); b && b->activeInHierarchy()) press(*b, false);
+      if (engine::Object* b = panel->back.get(); b && b->activeInHierarchy()) {
+        press(*b, false);
+        acted = true;
+      }
     }
   }
   // A press may have started a hand-over or a load: show the frame where the focus is now.
-  panel = panelOnScreen();
+  if (acted) panel = panelOnScreen();
   showFrame(panel ? panel->focused.get() : nullptr);
 }
 

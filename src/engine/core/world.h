@@ -124,6 +124,8 @@ public:
   void structureChanged() { ++structureVersion_; }
   /// Told by a component whose enabled flag changed, whether or not it went live.
   void enabledChanged() { ++liveChanges_; }
+  /// A number that changes whenever a component is enabled or disabled, or goes live or not.
+  uint64_t liveChanges() const { return liveChanges_; }
 
   /// Counts of live objects and components (tests, reports).
   size_t objectCount() const;
@@ -225,6 +227,8 @@ private:
   ObjectRef templateRoot_;
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<System*> systemsByType_;  // by systemTypeId<T>(); null where none was made
+  template <class T>
+  [[gnu::noinline]] T& makeSystem();
   std::vector<System*> phases_[static_cast<int>(System::Phase::Count)];
 };
 
@@ -259,8 +263,18 @@ std::vector<T*> World::findObjectsOfType() const {
 
 template <class T>
 T& World::system() {
+  // The look-up is inlined where it is made (every input read makes one); making the system
+  // happens once per world.
   const std::size_t id = systemTypeId<T>();
-  if (id < systemsByType_.size() && systemsByType_[id]) return static_cast<T&>(*systemsByType_[id]);
+  if (id < systemsByType_.size()) [[likely]]
+    if (System* s = systemsByType_[id]) [[likely]]
+      return static_cast<T&>(*s);
+  return makeSystem<T>();
+}
+
+template <class T>
+T& World::makeSystem() {
+  const std::size_t id = systemTypeId<T>();
   auto s = std::make_unique<T>();
   T& ref = *s;
   if (id >= systemsByType_.size()) systemsByType_.resize(id + 1, nullptr);

@@ -34,7 +34,10 @@ void Canvas::awake() {
 }
 
 float Canvas::effectiveScale() const {
-  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  return scaleFor(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+}
+
+float Canvas::scaleFor(float w, float h) const {
   const ScaleInputs in{w, h, scaleFactor, matchWidthOrHeight, referenceResolution, scaleMode, screenMatchMode};
   if (std::memcmp(&in, &scaleInputs_, sizeof in) == 0) return scale_;
   float s = scaleFactor;
@@ -82,7 +85,7 @@ glm::mat4 Canvas::toScreen() const {
 
 void Canvas::frame(glm::mat4& toScreen, Rect& rect) const {
   const Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-  const float s = effectiveScale();
+  const float s = scaleFor(screen.x, screen.y);
   const Vec2 p = pivot();
   toScreen = glm::mat4(1.0f);
   toScreen[0].x = s;

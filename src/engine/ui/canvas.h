@@ -46,6 +46,7 @@ protected:
 
 private:
   Vec2 pivot() const;
+  float scaleFor(float screenWidth, float screenHeight) const;
 
   // The last scale and what it was worked out from: the layout asks for it several times a
   // frame, and its logarithms cost more than comparing the inputs.

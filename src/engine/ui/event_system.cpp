@@ -209,13 +209,17 @@ void UiLayout::pass(bool fresh) {
     }
   }
 
-  // The graphic each element draws with: its first enabled one.
-  for (const uint32_t i : graphicNodes_) {
-    const Node& n = nodes[i];
-    Graphic* first = nullptr;
-    for (uint32_t g = 0; g < n.graphicCount && !first; ++g)
-      if (Graphic* graphic = graphics_[n.firstGraphic + g]; graphic->enabled()) first = graphic;
-    elements[i].graphic = first;
+  // The graphic each element draws with: its first enabled one (looked for again only when some
+  // component was enabled or disabled).
+  if (fresh || world_->liveChanges() != liveChanges_) {
+    liveChanges_ = world_->liveChanges();
+    for (const uint32_t i : graphicNodes_) {
+      const Node& n = nodes[i];
+      Graphic* first = nullptr;
+      for (uint32_t g = 0; g < n.graphicCount && !first; ++g)
+        if (Graphic* graphic = graphics_[n.firstGraphic + g]; graphic->enabled()) first = graphic;
+      elements[i].graphic = first;
+    }
   }
 
   // Button tints, every pass: other code may have set the colour in between.

@@ -127,6 +127,7 @@ private:
 
   World* world_ = nullptr;
   uint64_t version_ = 0;
+  uint64_t liveChanges_ = 0;  // the world's count as of the last look at the graphics
   std::vector<CanvasEntry> canvases_;  // in drawing order
   std::vector<Node> nodes_;            // parallel to elements_
   std::vector<CanvasGroup*> groups_;
