@@ -1177,6 +1177,22 @@ TEST_F(MenusTest, APointerPressMovesTheFocusFrameToTheControlPressed) {
   EXPECT_EQ(focused(), "Menu/MainMenu/Credits");
 }
 
+TEST_F(MenusTest, AFocusedControlThatStopsTakingInputOrIsHiddenGivesTheFocusBack) {
+  openMenu(1);
+  press(Key::Down);
+  ASSERT_EQ(focused(), "Menu/MainMenu/Language");
+  auto* language = find("Menu/MainMenu/Language").getComponent<Button>();
+  language->interactable = false;
+  steps(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Start") << "back to the panel's first control";
+  language->interactable = true;
+  press(Key::Down);
+  ASSERT_EQ(focused(), "Menu/MainMenu/Language");
+  find("Menu/MainMenu/Language").setActive(false);
+  steps(1);
+  EXPECT_EQ(focused(), "Menu/MainMenu/Start");
+}
+
 TEST_F(MenusTest, LevelSelectionFocusesTheLevelPlayedLastOrElseTheNextNewOne) {
   const struct {
     const char* what;
