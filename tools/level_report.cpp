@@ -9,6 +9,11 @@
 //       figures are the same on every machine and at any job count.
 //   level_report play LEVEL.lvl SOLUTION
 //       plays a solution on a level file and prints where the character stood after each step.
+//   level_report exits LEVEL.lvl [SEARCH_RUNS]
+//       searches a level file being edited: prints the shortest exit with any stars, with every
+//       star, and (where the level turns) with no turn, each with its route.
+//   level_report centre LEVEL.lvl SOLUTION
+//       prints the solution with each timed step moved to the middle of its window.
 //   level_report table OUT.md OUT.json ROW.json...
 //       joins measured rows, adds the cells each level shares with every other level, and
 //       writes the Markdown table and the data file the CI check reads.
@@ -249,6 +254,72 @@ Json timingWindows(const std::filesystem::path& level) {
     if (earlier >= 0) least = std::min(least, earlier);
   }
   return Json{{"steps", steps}, {"least", least == (1 << 30) ? -1 : least}};
+}
+
+// Moves each timed step of a solution to the middle of the frames it may start in, so that a
+// player pressing a little early or late still passes: a step after a wait has that wait moved
+// by half the difference between how much earlier and how much later it may come, and a step
+// that starts on a condition (after a settle) gets a wait before it, in the middle of the
+// longest run of waits that pass. Steps with 8 frames or more each way (or 8 later, after a settle) are left as they are,
+// and each step moved is named on stderr with its window. Prints the solution: the
+// leading comment lines of the file, then the steps.
+int centreSteps(const std::filesystem::path& level, const std::filesystem::path& file) {
+  Solution s = game::loadSolution(file);
+  if (!s.ok()) {
+    std::cerr << file.string() << ": cannot be read as a solution\n";
+    return 1;
+  }
+  engine::Log::Sink previous = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
+  constexpr int kMost = 60;
+  // Longer than a lift's cycle (2.05 units at 0.8 units a second: 154 frames), so a step timed
+  // against its platforms finds the next one that comes by.
+  constexpr int kCycle = 170;
+  auto passesAfter = [&](size_t i, int frames) {
+    Solution t = s;
+    if (frames > 0) t.steps.insert(t.steps.begin() + static_cast<long>(i), step(Kind::Wait, 0, frames));
+    return game::runSolutionSteps(level, t, scratch()).passed();
+  };
+  for (size_t i = 0; i < s.steps.size(); ++i) {
+    const Kind k = s.steps[i].kind;
+    if (k == Kind::Settle || k == Kind::Wait) continue;
+    auto [later, earlier] = stepWindow(level, s, i, kMost);
+    const bool afterWait = i > 0 && s.steps[i - 1].kind == Kind::Wait && s.steps[i - 1].frames > 0;
+    // A step that starts on a condition is measured by how much later it may come only.
+    if (!afterWait && later >= 8) continue;
+    if (afterWait && std::min(later, earlier) >= 8) continue;
+    std::cerr << "line " << s.steps[i].line << " (" << game::stepText(s.steps[i]) << "): " << (afterWait ? earlier : -1)
+              << " earlier, " << later << " later";
+    if (afterWait) {
+      s.steps[i - 1].frames += (later - earlier) / 2;
+    } else {
+      // The longest run of waits before it that all pass, over a whole cycle; its middle.
+      int bestFrom = 0, bestLength = later + 1, from = -1;
+      for (int f = 0; f <= kCycle + 1; ++f) {
+        const bool ok = f <= kCycle && passesAfter(i, f);
+        if (ok && from < 0) from = f;
+        if (!ok && from >= 0) {
+          if (f - from > bestLength) bestFrom = from, bestLength = f - from;
+          from = -1;
+        }
+      }
+      const int wait = bestFrom + bestLength / 2;
+      if (wait > 0) {
+        s.steps.insert(s.steps.begin() + static_cast<long>(i), step(Kind::Wait, 0, wait));
+        ++i;
+      }
+      std::cerr << "; waits " << wait << " (" << bestFrom << " to " << bestFrom + bestLength - 1 << " pass)";
+    }
+    std::cerr << "\n";
+  }
+  engine::Log::setSink(previous);
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line) && !line.empty() && line[0] == '#') std::cout << line << "\n";
+  for (const SolutionStep& st : s.steps) std::cout << game::stepText(st) << "\n";
+  const bool passes = game::runSolutionSteps(level, s, scratch()).passed();
+  std::filesystem::remove_all(scratch());
+  if (!passes) std::cerr << file.string() << ": the moved solution no longer passes\n";
+  return passes ? 0 : 1;
 }
 
 // The most stars one held key takes: walking either way, or walking and jumping at a steady beat.
@@ -697,10 +768,33 @@ int main(int argc, char** argv) {
               << ", stars " << r.stars << "/" << r.starsInLevel << ", deaths " << r.deaths << ", frames " << r.frames << "\n";
     return r.passed() ? 0 : 1;
   }
+  if (mode == "centre" && argc == 4) return centreSteps(argv[2], argv[3]);
+  if (mode == "exits" && (argc == 3 || argc == 4)) {
+    // A designer's look at a level being changed: the ways out the search finds.
+    const game::LevelParse parse = game::loadLevelFile(argv[2]);
+    if (!parse.ok()) {
+      std::cerr << parse.problems.front().text(argv[2]) << "\n";
+      return 1;
+    }
+    engine::Log::Sink previous = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
+    const int runs = argc == 4 ? std::atoi(argv[3]) : 600;
+    const game::SearchResult all = search(argv[2], true, parse.level.rotation, runs);
+    Json out{{"noStars", exitFigures(all.exitFound, all.exitText, all)}, {"allStars", exitFigures(all.found, all.text, all)}};
+    if (parse.level.rotation) {
+      const game::SearchResult still = search(argv[2], false, false, runs);
+      out["noTurnExit"] = exitFigures(still.found, still.text, still);
+    }
+    engine::Log::setSink(previous);
+    std::filesystem::remove_all(scratch());
+    std::cout << out.dump(1) << "\n";
+    return 0;
+  }
   if (mode == "table" && argc >= 4) return table(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   if (mode == "check" && argc == 4) return check(argv[2], argv[3]);
   std::cerr << "usage: level_report measure N [SEARCH_RUNS] [RANDOM_RUNS] [ELEMENTS.txt]\n"
                "       level_report play LEVEL.lvl SOLUTION\n"
+               "       level_report exits LEVEL.lvl [SEARCH_RUNS]\n"
+               "       level_report centre LEVEL.lvl SOLUTION\n"
                "       level_report table OUT.md OUT.json ROW.json...\n"
                "       level_report check DATA.json EXCEPTIONS.txt\n";
   return 2;

@@ -11,6 +11,7 @@
 
 #include "elements/box_event.h"
 #include "elements/boss_event.h"
+#include "elements/lift_ctrl.h"
 #include "elements/sand_brick.h"
 #include "elements/star_event.h"
 #include "elements/switch_event.h"
@@ -134,7 +135,23 @@ std::string elementState(const engine::World& world) {
   int sand = 0;
   for (const SandBrick* b : world.findObjectsOfType<SandBrick>())
     if (b->object().activeInHierarchy()) ++sand;
-  return state + "s" + std::to_string(sand);
+  state += "s" + std::to_string(sand);
+  // A running lift's platforms move in step, one cycle every platform spacing: the lowest rising
+  // platform's height above the span's foot gives the phase.
+  for (const LiftCtrl* lift : world.findObjectsOfType<LiftCtrl>()) {
+    if (!lift->isRunning) continue;
+    float lowest = lift->endPositionY;
+    for (const engine::ObjectRef& ref : lift->beltsUp)
+      if (const engine::Object* p = ref.get()) lowest = std::min(lowest, p->transform.localPosition.y);
+    state += "l" + std::to_string(std::lround((lowest - lift->startPositionY) * 4));
+  }
+  return state;
+}
+
+bool movesOnItsOwn(const engine::World& world) {
+  for (const LiftCtrl* lift : world.findObjectsOfType<LiftCtrl>())
+    if (lift->isRunning) return true;
+  return false;
 }
 
 // Where the character ended and which stars are gone (collected: the star objects are destroyed
@@ -148,6 +165,7 @@ void noteEnd(engine::World& world, LevelRunReport& report) {
   }
   report.endGravity = GravityCtrl::gravityDirection;
   report.elementState = elementState(world);
+  report.movesOnItsOwn = movesOnItsOwn(world);
   report.starMask = 0;
   // A star lies under the root of its map section.
   auto findStar = [&world](const std::string& name) -> engine::Object* {

@@ -37,9 +37,13 @@ struct LevelRunReport {
   int endGravity = 3;
   int starMask = 0;        // which stars (bit n-1 for star n) were collected
   // What else of the level a run can change, as text: where the boxes and the boss are, which
-  // floor switches are pressed, which wind groups blow, how many sand bricks still stand. Two
-  // runs that end with the same text left the level the same.
+  // floor switches are pressed, which wind groups blow, how many sand bricks still stand, and
+  // where each running lift is in its cycle (to a quarter unit). Two runs that end with the
+  // same text left the level the same.
   std::string elementState;
+  /// Something in the level moves on its own (a running lift), so standing still for a while
+  /// changes what the next move meets.
+  bool movesOnItsOwn = false;
   /// Reached the portal (or brought the boss into its portal) with every star of the level.
   bool passed() const { return loaded && reachedPortal && stars == starsInLevel && problem.empty(); }
   engine::Json json() const;

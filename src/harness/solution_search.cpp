@@ -15,8 +15,12 @@ using Move = SolutionStep;
 
 // The moves tried from a resting state: walk to each column centre of the view (on half units
 // while the level stands upright or upside down, on whole units while it lies on a side, where
-// the grid snap puts the character), jump in place or to either side, and tilt either way.
-std::vector<Move> movesFrom(float x, int gravity, bool turns) {
+// the grid snap puts the character), jump in place or to either side, and tilt either way; where
+// something moves on its own (a running lift), also stand still for a while, so that the next
+// move meets its platforms at another height.
+constexpr int kWaitFrames = 20;
+
+std::vector<Move> movesFrom(float x, int gravity, bool turns, bool waits) {
   std::vector<Move> moves;
   const float offset = gravity == 0 || gravity == 2 ? 0.0f : 0.5f;
   for (int i = -8; i <= 7; ++i) {
@@ -42,6 +46,12 @@ std::vector<Move> movesFrom(float x, int gravity, bool turns) {
     Move m;
     m.kind = SolutionStep::Kind::Tilt;
     m.side = side;
+    moves.push_back(m);
+  }
+  if (waits) {
+    Move m;
+    m.kind = SolutionStep::Kind::Wait;
+    m.frames = kWaitFrames;
     moves.push_back(m);
   }
   return moves;
@@ -104,6 +114,7 @@ bool SolutionSearch::step() {
   queue_.pop_front();
   float x = startX_;
   int gravity = 3;
+  bool waits = startWaits_;
   // The runs log what goes wrong in them (deaths, stuck steps); only the outcome matters here.
   engine::Log::Sink quiet = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
   const LevelRunReport r = runSolutionSteps(level_, withSettles(prefix), scratch_);
@@ -122,6 +133,7 @@ bool SolutionSearch::step() {
     first_ = false;
     result_.starsInLevel = r.starsInLevel;
     startX_ = x = r.endScreenX;
+    startWaits_ = waits = r.movesOnItsOwn;
     seen_.insert(key());
   } else {
     // The portal reached alive is an exit, whatever the stars: a run that reaches it short
@@ -147,9 +159,10 @@ bool SolutionSearch::step() {
     if (r.reachedPortal || r.deaths > 0 || r.problem.find("search:") == 0 || !seen_.insert(key()).second) return true;
     x = r.endScreenX;
     gravity = r.endGravity;
+    waits = r.movesOnItsOwn;
   }
   if (static_cast<int>(prefix.size()) < options_.maxMoves)
-    for (const Move& m : movesFrom(x, gravity, options_.turns)) {
+    for (const Move& m : movesFrom(x, gravity, options_.turns, waits)) {
       std::vector<Move> next = prefix;
       next.push_back(m);
       queue_.push_back(std::move(next));

@@ -1,6 +1,7 @@
 #pragma once
-// A designer's helper: searches the macro steps of solutions (walk to a column, jump, tilt, each
-// followed by "settle") in the real headless simulation, breadth first, and keeps the shortest
+// A designer's helper: searches the macro steps of solutions (walk to a column, jump, tilt, and
+// where a lift runs, stand still a while; each followed by "settle") in the real headless
+// simulation, breadth first, and keeps the shortest
 // solution that reaches the portal with every star (or with any stars, when asked).
 #include <chrono>
 #include <deque>
@@ -38,7 +39,8 @@ struct SearchResult {
   int starsInLevel = 0;
   bool loaded = true;  // false: the level could not be built, so nothing was searched
   // When nothing was found: every line of fewer moves than this was played (and failed), so a
-  // solution needs at least this many moves. `exhausted`: every line up to `maxMoves` was played.
+  // solution needs at least this many moves (a wait counts as one here). `exhausted`: every line
+  // up to `maxMoves` was played.
   int leastMoves = 0;
   bool exhausted = false;
   int runs = 0;      // simulations played
@@ -65,11 +67,12 @@ private:
   SearchOptions options_;
   SearchResult result_;
   // Resting states already reached: where the character stands, the gravity, the stars taken
-  // and the state of the level's boxes, boss, switches, wind and sand.
+  // and the state of the level's boxes, boss, switches, wind, sand and running lifts.
   std::set<std::tuple<int, int, int, int, std::string>> seen_;
   std::deque<std::vector<SolutionStep>> queue_;
   std::chrono::steady_clock::time_point start_;
   float startX_ = 0;
+  bool startWaits_ = false;  // the level moves on its own from the start
   bool first_ = true;
   bool finished_ = false;
 };

@@ -269,6 +269,23 @@ TEST_F(LevelRunTest, TheSearchSaysWhenItFindsNothingInItsBudget) {
   EXPECT_EQ(bounded.leastMoves, 1);
 }
 
+TEST_F(LevelRunTest, ARestingStateOfARunningLiftHoldsItsPhaseSoTheSearchCanWait) {
+  // Standing still where a lift runs changes what the next move meets: the resting state keeps
+  // the platforms' height, or the search would take a wait for a state it had already seen and
+  // never try one. Where nothing moves on its own, waiting leaves the state as it was.
+  auto after = [this](const fs::path& level, int frames) {
+    game::Solution s = game::parseSolution("wait " + std::to_string(frames) + "\n", "waits");
+    return game::runSolutionSteps(level, s, scratch());
+  };
+  const game::LevelRunReport early = after(kData / "lift_ride.lvl", 30), late = after(kData / "lift_ride.lvl", 60);
+  EXPECT_TRUE(early.movesOnItsOwn);
+  EXPECT_EQ(early.endX, late.endX);
+  EXPECT_NE(early.elementState, late.elementState);
+  const game::LevelRunReport still = after(kData / "search_turn.lvl", 30), stillLate = after(kData / "search_turn.lvl", 60);
+  EXPECT_FALSE(still.movesOnItsOwn);
+  EXPECT_EQ(still.elementState, stillLate.elementState);
+}
+
 TEST_F(LevelRunTest, TheSearchWithoutTurnsFindsNoWayUpTheWall) {
   // The portal is reached only by a turn; walks and jumps alone reach few resting states, so
   // the search plays all of them and says there is no way.
