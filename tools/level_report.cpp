@@ -343,6 +343,10 @@ Json heldKey(const std::filesystem::path& level) {
   return Json{{"stars", best}, {"allStarsAndExit", finishes}};
 }
 
+// Where a lift runs the search also waits, and every resting state comes in as many kinds as
+// the lift has phases, so the same depth takes about three times the runs.
+int searchRunsFor(const game::LevelFile& level, int runs) { return level.all(game::Cell::Lift).empty() ? runs : runs * 3; }
+
 int measure(int n, int searchRuns, int randomRuns, const std::filesystem::path& elementFile) {
   const std::filesystem::path level = game::levelFilePath(n);
   const game::LevelParse parse = game::loadLevelFile(level);
@@ -359,6 +363,7 @@ int measure(int n, int searchRuns, int randomRuns, const std::filesystem::path& 
   // One breadth-first search gives both exits: its first portal reached with any stars is the
   // shortest exit, and it goes on to the shortest with every star.
   const bool turns = parse.level.rotation;
+  searchRuns = searchRunsFor(parse.level, searchRuns);
   const game::SearchResult all = search(level, true, turns, searchRuns);
   row["noStars"] = exitFigures(all.exitFound, all.exitText, all);
   row["allStars"] = exitFigures(all.found, all.text, all);
@@ -584,7 +589,8 @@ int table(const std::string& mdOut, const std::string& jsonOut, const std::vecto
         "in tools/level_exceptions.txt.\n\n"
         "- **No stars / all stars**: the shortest exit the solution search finds, as moves / quarter turns;\n"
         "  \"&ge; N moves\" when its runs ran out first (every line of fewer moves failed), \"none\" when it\n"
-        "  played every line.\n"
+        "  played every line. Where a lift runs the search may also stand still for 20 frames (such a\n"
+        "  wait counts as a move in \"&ge; N moves\") and is given three times the runs.\n"
         "- **Shipped**: the shipped solution, moves / quarter turns.\n"
         "- **No turn**: the same search with walks and jumps only, for the portal with any stars.\n"
         "- **Element**: the level's named element (tools/level_elements.txt) taken away: whether the\n"
@@ -641,6 +647,10 @@ std::vector<std::string> missedGoals(const Json& r) {
     missed.push_back("short-exit");  // the search did not get far enough to show it
   }
   if (rotation && r.contains("noTurnExit") && r["noTurnExit"].value("found", false)) missed.push_back("no-turn-exit");
+  // The shipped solution is an exit too, and it may use moves the search does not try (timed
+  // walks and jumps), so a search that found nothing does not clear it.
+  if (rotation && r["shipped"]["moves"].get<int>() > 0 && r["shipped"]["turns"].get<int>() == 0) missed.push_back("no-turn-exit");
+  if (r["shipped"]["moves"].get<int>() > 0 && r["shipped"]["moves"].get<int>() < 3) missed.push_back("short-exit");
   if (n > 5 && r["randomPlay"].get<double>() > 0.20) missed.push_back("random-play");
   if (n > 5 && rotation && r["randomTurns"].get<double>() > 0.20) missed.push_back("random-turns");
   const int least = r["timing"]["least"];
@@ -777,7 +787,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     engine::Log::Sink previous = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
-    const int runs = argc == 4 ? std::atoi(argv[3]) : 600;
+    const int runs = searchRunsFor(parse.level, argc == 4 ? std::atoi(argv[3]) : 600);
     const game::SearchResult all = search(argv[2], true, parse.level.rotation, runs);
     Json out{{"noStars", exitFigures(all.exitFound, all.exitText, all)}, {"allStars", exitFigures(all.found, all.text, all)}};
     if (parse.level.rotation) {
