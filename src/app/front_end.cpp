@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -361,7 +362,7 @@ void Window::present() {
 engine::Json Window::frameTimes() const {
   std::vector<float> ms = drawMs_;
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return static_cast<double>(ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]); };
+  auto at = [&](double q) { return static_cast<double>(nearestRank(ms, q)); };
   // With nothing drawn (a run that stayed minimised) there is nothing measured: null, not 0.
   if (ms.empty()) return {{"stepsMissed60Hz", nullptr}, {"drawPresentMs", nullptr}};
   return {{"stepsMissed60Hz", stepsMissed_},
@@ -449,6 +450,12 @@ void Window::run() {
 }
 
 }  // namespace
+
+float nearestRank(const std::vector<float>& sorted, double q) {
+  const double rank = std::ceil(q * static_cast<double>(sorted.size()));
+  const size_t index = rank < 1 ? 0 : static_cast<size_t>(rank) - 1;
+  return sorted[std::min(index, sorted.size() - 1)];
+}
 
 bool parseSize(std::string_view text, int& width, int& height) {
   const size_t x = text.find_first_of("xX");

@@ -4,6 +4,7 @@
 // drawn whenever what it shows has changed, and the loop sleeps between steps (and waits for
 // events while the window is minimised).
 #include <string_view>
+#include <vector>
 
 #include "app/runner.h"
 
@@ -23,5 +24,9 @@ int runScreenshot(const RunOptions& options, const char* argv0);
 
 /// Reads "WxH" (for example "1920x1080"), each from 64 to 16384; false when it is not that.
 bool parseSize(std::string_view text, int& width, int& height);
+
+/// The `q` quantile (0 to 1) of ascending `sorted` values by nearest rank: the smallest value
+/// with at least q of them at or below it. `sorted` must not be empty.
+float nearestRank(const std::vector<float>& sorted, double q);
 
 }  // namespace app

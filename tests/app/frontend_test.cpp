@@ -924,6 +924,22 @@ TEST_F(ProgramTest, FrameTimesAreMeasuredInAWindowAndSaidToBeAbsentHeadless) {
   EXPECT_TRUE(none.contains("stepsMissed60Hz")) << "absent figures are said to be absent";
 }
 
+TEST(FrameTimesTest, QuantilesAreTakenByNearestRank) {
+  const struct {
+    std::vector<float> sorted;
+    double q;
+    float expected;
+  } cases[] = {
+      {{5}, 0.5, 5},          {{5}, 0.99, 5},         {{2, 9}, 0.5, 2},  // two frames: the median is not the slower
+      {{1, 2, 3}, 0.5, 2},    {{1, 2, 3}, 0.99, 3},   {{1, 2, 3, 4}, 0, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::nearestRank(c.sorted, c.q), c.expected) << c.sorted.size() << " values, q " << c.q;
+  std::vector<float> hundred(100);
+  for (int i = 0; i < 100; ++i) hundred[static_cast<size_t>(i)] = static_cast<float>(i + 1);
+  EXPECT_EQ(app::nearestRank(hundred, 0.99), 99) << "the 99th of 100, not the slowest";
+  EXPECT_EQ(app::nearestRank(hundred, 0.5), 50);
+}
+
 TEST_F(ProgramTest, BadWindowSizesAreRefused) {
   int w = 0, h = 0;
   EXPECT_TRUE(app::parseSize("1920x1080", w, h));
