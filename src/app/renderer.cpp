@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <thread>
@@ -234,6 +235,7 @@ Renderer::Renderer(SDL_Renderer* renderer, bool software) : renderer_(renderer),
 
 Renderer::~Renderer() {
   freeBackdrop();
+  freeScene();
   if (veil_.texture) SDL_DestroyTexture(veil_.texture);
   for (auto& [k, c] : copies_) SDL_DestroyTexture(c.texture);
   for (Picture& p : pictures_) {
@@ -647,12 +649,47 @@ void Renderer::draw(const DrawList& list) {
     const Uint8 rgb[3] = {channel(clear.x), channel(clear.y), channel(clear.z)};
     base.value(rgb);
   }
-  drawnItems_.clear();
-  for (const Item& item : items_) drawnItems_.push_back(item.drawn);
-  // The software renderer draws into pixels that stay: where nothing changed they are right.
+  auto backdropBase = [&](bool whole) { drawBase(list, plan, backdrop, keep, whole); };
   // A backdrop composed again this frame may differ anywhere.
-  const bool parts = software_ && shown_.valid && shown_.base == base.h && stats_.backdropsComposed == 0 &&
-                     changedParts(shown_.items, drawnItems_, list.width, list.height, parts_);
+  const bool backdropKept = stats_.backdropsComposed == 0;
+  const size_t veil = software_ ? veilIndex(list.width, list.height) : items_.size();
+  bool parts = false, anyParts = false;
+  // The picture under a veil is made on the veil's second frame: its first may be the frame of
+  // a turn, which has enough to do.
+  const bool veiled = veil < items_.size() && veiledBefore_;
+  veiledBefore_ = veil < items_.size();
+  if (!veiled || !readyScene(list.width, list.height)) {
+    parts = anyParts = drawPass(shown_, 0, items_.size(), base.h, backdropKept, nullptr, backdropBase, list.width, list.height);
+  } else {
+    // A translucent veil over the whole screen (a menu's dimming, the flash of a turn) changes
+    // every pixel when its alpha moves. What lies under it is kept drawn in a picture of its
+    // own, drawn again where it changes as the screen is; the screen is that picture, the veil
+    // and what lies over it.
+    SDL_SetRenderTarget(renderer_, scene_.texture);
+    const bool sceneParts = drawPass(scene_.shown, 0, veil, base.h, backdropKept, nullptr, backdropBase, list.width, list.height);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    const std::vector<PixelRect> sceneChanged = parts_;
+    DrawHasher over;
+    over.value(list.width);
+    over.value(list.height);
+    over.value(scene_.texture);
+    parts = drawPass(shown_, veil, items_.size(), over.h, sceneParts, &sceneChanged,
+                     [&](bool) { SDL_RenderCopy(renderer_, scene_.texture, nullptr, nullptr); }, list.width, list.height);
+    anyParts = parts || sceneParts;
+    scene_.lastUsed = frame_;
+    stats_.veiled = true;
+  }
+  stats_.parts = parts ? static_cast<int>(parts_.size()) : 0;
+  endFrame(anyParts);
+}
+
+bool Renderer::drawPass(Shown& shown, size_t first, size_t last, uint64_t base, bool mayPart, const std::vector<PixelRect>* also,
+                        const std::function<void(bool)>& drawBaseFn, int width, int height) {
+  drawnItems_.clear();
+  for (size_t i = first; i < last; ++i) drawnItems_.push_back(items_[i].drawn);
+  // The software renderer draws into pixels that stay: where nothing changed they are right.
+  bool parts = software_ && shown.valid && shown.base == base && mayPart && changedParts(shown.items, drawnItems_, width, height, parts_);
+  if (parts && also) parts_.insert(parts_.end(), also->begin(), also->end());
   if (!parts) parts_.clear();
   // An item drawn provisionally (before its prepared copy exists) is drawn the same way in the
   // frame's other parts, and again next frame.
@@ -662,27 +699,53 @@ void Renderer::draw(const DrawList& list) {
     items_[i].provisional = provisional_;
   };
   if (!parts) {
-    drawBase(list, plan, backdrop, keep, true);
-    for (size_t i = 0; i < items_.size(); ++i) drawTracked(i);
+    drawBaseFn(true);
+    for (size_t i = first; i < last; ++i) drawTracked(i);
   } else {
     for (const PixelRect& r : parts_) {
       const SDL_Rect clip{r.x, r.y, r.w, r.h};
       SDL_RenderSetClipRect(renderer_, &clip);
-      drawBase(list, plan, backdrop, keep, false);
-      for (size_t i = 0; i < items_.size(); ++i)
+      drawBaseFn(false);
+      for (size_t i = first; i < last; ++i)
         if (items_[i].drawn.box.intersects(r)) drawTracked(i);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    stats_.parts = static_cast<int>(parts_.size());
   }
   holdBack_ = false;
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].provisional) drawnItems_[i].key = ~drawnItems_[i].key;
-  shown_.valid = software_;
-  shown_.parts = parts;
-  shown_.base = base.h;
-  std::swap(shown_.items, drawnItems_);
-  endFrame(parts);
+  for (size_t i = first; i < last; ++i)
+    if (items_[i].provisional) drawnItems_[i - first].key = ~drawnItems_[i - first].key;
+  shown.valid = software_;
+  shown.parts = parts;
+  shown.base = base;
+  std::swap(shown.items, drawnItems_);
+  return parts;
+}
+
+size_t Renderer::veilIndex(int width, int height) const {
+  // The topmost translucent plain rectangle over the whole screen, with something under it.
+  for (size_t i = items_.size(); i-- > 1;) {
+    const Item& item = items_[i];
+    if (item.text || item.quad.picture >= 0 || item.quad.color.w >= 1.0f) continue;
+    const QuadPlacement p = placeQuad(item.quad);
+    if (p.axisAligned && p.x <= 0 && p.y <= 0 && p.x + p.w >= width && p.y + p.h >= height) return i;
+  }
+  return items_.size();
+}
+
+bool Renderer::readyScene(int width, int height) {
+  if (scene_.texture && scene_.w == width && scene_.h == height) return true;
+  freeScene();
+  scene_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!scene_.texture) return false;
+  SDL_SetTextureBlendMode(scene_.texture, SDL_BLENDMODE_NONE);
+  scene_.w = width;
+  scene_.h = height;
+  return true;
+}
+
+void Renderer::freeScene() {
+  if (scene_.texture) SDL_DestroyTexture(scene_.texture);
+  scene_ = Scene{};
 }
 
 void Renderer::freeBackdrop() {
@@ -1191,6 +1254,7 @@ void Renderer::endFrame(bool parts) {
     });
   }
   if (backdrop_.exists() && backdrop_.lastUsed < frame_ - kTextureKeepFrames) freeBackdrop();
+  if (scene_.texture && scene_.lastUsed < frame_ - kTextureKeepFrames) freeScene();
   stats_.preparedBytes = copyBytes_;
   stats_.backdropBytes = backdrop_.texture ? static_cast<size_t>(backdrop_.layout.w) * backdrop_.layout.h * 4
                                            : backdrop_.tiles.size() * kBackdropTile * kBackdropTile * 4;

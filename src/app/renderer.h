@@ -15,6 +15,7 @@
 // a plain copy.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,7 +47,10 @@ public:
   /// the parts of the target that differ from the last frame it drew there (`changed`).
   void draw(const DrawList& list);
   /// Makes the next frame draw the whole target: its pixels were lost or changed elsewhere.
-  void redrawAll() { shown_.valid = false; }
+  void redrawAll() {
+    shown_.valid = false;
+    scene_.shown.valid = false;
+  }
   /// Whether the last frame drew only parts of the target, and which: the rest was left as it
   /// was (none when nothing changed).
   bool drewParts() const { return shown_.parts; }
@@ -65,6 +69,7 @@ public:
     size_t backdropBytes = 0;   // held by the backdrop picture
     int parts = 0;              // rectangles drawn again, when not the whole target
     int rasterised = 0;         // SVG pictures rasterised this frame
+    bool veiled = false;        // drawn as the kept picture under a veil, the veil and what lies over it
   };
   const Stats& stats() const { return stats_; }
 
@@ -205,6 +210,25 @@ private:
     std::vector<DrawnItem> items;
   };
   Shown shown_;
+  // What lies under a veil over the whole screen, drawn into a picture of the screen's size
+  // (software renderer), and what that picture shows.
+  struct Scene {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    Shown shown;
+    int64_t lastUsed = 0;
+  };
+  Scene scene_;
+  bool veiledBefore_ = false;  // the last frame had a veil over the whole screen
+  /// Draws items [first, last) over the base that `drawBase` draws (whole: the whole target,
+  /// else within the clip rectangle), keyed `base`: only the parts that changed since `shown`
+  /// when it may (and the parts `also` names), else all of it. Whether it drew parts.
+  bool drawPass(Shown& shown, size_t first, size_t last, uint64_t base, bool mayPart, const std::vector<PixelRect>* also,
+                const std::function<void(bool)>& drawBase, int width, int height);
+  /// The item that is a veil over the whole `width` × `height` screen, or the item count.
+  size_t veilIndex(int width, int height) const;
+  bool readyScene(int width, int height);
+  void freeScene();
   std::vector<Item> items_;
   std::vector<DrawnItem> drawnItems_;
   std::vector<PixelRect> parts_;

@@ -85,19 +85,21 @@ TEST(PartialFrames, FramesDrawnInPartsAreTheFramesDrawnWhole) {
     int level;
     const char* script;  // standing while the grass sways, walking, a turn; a dark level; a death
     int steps;
+    bool veiled;  // a veil over the whole screen comes: the flash of the turn, the dimming of the fail panel
   };
-  for (const Case& c : {Case{3, "@20 hold right 40\n@80 tilt right", 110}, Case{86, "@20 hold left 30", 50},
-                        Case{5, "@30 hold right 120\n@40 key space", 220}}) {
+  for (const Case& c : {Case{3, "@20 hold right 40\n@80 tilt right", 110, true}, Case{86, "@20 hold left 30", 50, false},
+                        Case{5, "@30 hold right 120\n@40 key space", 220, true}}) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     PlayedLevel run(c.level, c.script);
     ASSERT_TRUE(run.session);
-    int partFrames = 0;
+    int partFrames = 0, veiledFrames = 0;
     for (int step = 0; step < c.steps; ++step) {
       run.session->step();
       run.inParts.draw();
       run.whole.renderer->redrawAll();
       run.whole.draw();
       if (run.inParts.renderer->drewParts()) ++partFrames;
+      if (run.inParts.renderer->stats().veiled) ++veiledFrames;
       // Equal but for rounding: the same picture drawn by another of SDL's blitters (on a
       // frame it is prepared) may differ by a step of a channel; a part left stale differs by far more.
       const std::vector<uint32_t> a = run.inParts.pixels(), b = run.whole.pixels();
@@ -110,5 +112,6 @@ TEST(PartialFrames, FramesDrawnInPartsAreTheFramesDrawnWhole) {
       ASSERT_EQ(differ, 0) << "step " << step << ", first at " << first % PlayedLevel::kWidth << "," << first / PlayedLevel::kWidth;
     }
     EXPECT_GT(partFrames, c.steps / 4) << "many frames of a level change a small part of it";
+    EXPECT_EQ(veiledFrames > 0, c.veiled) << veiledFrames << " frames under a veil";
   }
 }
