@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/content/resources.h"
@@ -29,20 +30,33 @@ bool parseJsonText(const std::string& text, Json& out, std::string& error) {
 
 // ---- build list ----
 
-bool BuildList::load(const std::filesystem::path& file) {
-  scenes_.clear();
+namespace {
+
+// The JSON of a content file, or nullopt with the reason logged: it cannot be read (`what` names
+// the kind of file), or where its text is not JSON.
+std::optional<Json> readJsonFile(const std::filesystem::path& file, const char* what) {
   std::string why;
   auto text = Resources::readFile(file, &why);
   if (!text) {
-    Log::error(file.string() + ": cannot read the build list: " + why);
-    return false;
+    Log::error(file.string() + ": cannot read the " + what + ": " + why);
+    return std::nullopt;
   }
   Json j;
   std::string err;
   if (!parseJsonText(*text, j, err)) {
     Log::error(file.string() + ": " + err);
-    return false;
+    return std::nullopt;
   }
+  return j;
+}
+
+}  // namespace
+
+bool BuildList::load(const std::filesystem::path& file) {
+  scenes_.clear();
+  std::optional<Json> parsed = readJsonFile(file, "build list");
+  if (!parsed) return false;
+  Json& j = *parsed;
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
     Log::error(file.string() + ": expected {\"scenes\": [\"scenes/logo.json\", ...]}");
     return false;
@@ -356,19 +370,8 @@ void SceneFiles::install(const BuildList& build) {
 }
 
 bool SceneFiles::loadFile(const std::filesystem::path& file) {
-  std::string why;
-  auto text = Resources::readFile(file, &why);
-  if (!text) {
-    Log::error(file.string() + ": cannot read the scene file: " + why);
-    return false;
-  }
-  Json j;
-  std::string err;
-  if (!parseJsonText(*text, j, err)) {
-    Log::error(file.string() + ": " + err);
-    return false;
-  }
-  return loadJson(j, file.string());
+  const std::optional<Json> j = readJsonFile(file, "scene file");
+  return j && loadJson(*j, file.string());
 }
 
 bool SceneFiles::loadJson(const Json& scene, const std::string& where) {
