@@ -29,6 +29,8 @@
 #include "engine/core/world.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/device_services.h"
+#include "flow/program_state.h"
+#include "harness/level_proof.h"
 #include "menus/desktop_link.h"
 #include "engine/platform/settings.h"
 
@@ -44,6 +46,9 @@ constexpr const char* kFullscreenKey = game::DesktopLink::kFullscreenKey;  // se
 // After a stall (a debugger, a busy machine) the simulation catches up at most this many steps
 // at once and then goes on from now, rather than racing to make up the lost time.
 constexpr int kMaxCatchUpSteps = 4;
+// The time a frame gives to a proof that runs between frames: the rest of a 60 Hz frame after
+// the game's step and drawing (a run may take longer; it then delays that frame alone).
+constexpr double kProofSliceSeconds = 0.006;
 constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
 
 // Sets an environment variable for the time an object lives, then puts the old value back.
@@ -423,6 +428,8 @@ bool Window::pass(int exactSteps) {
     for (int k = 0; k < steps; ++k)
       if (shown - (firstDue + kStep * k) > kStep) ++stepsMissed_;
   }
+  // A proof that runs between frames (the browser has no threads for it) gets a slice of each.
+  if (steps > 0) game::LevelProver::advanceAll(kProofSliceSeconds);
   if (audio_) audio_->update();
 #ifdef __EMSCRIPTEN__
   browserAfterFrame(session_, framesDrawn_);
@@ -499,7 +506,13 @@ int runWindowed(const RunOptions& options, const char* argv0) {
 #else
     std::thread fonts([] { FcInit(); });
     std::thread start;
-    if (chosen || display) start = std::thread([&] { session = Session::start(options, argv0, exitCode); });
+    // The game's class-level fields are one set per thread: the session's go with it to this one.
+    game::ProgramStateCopy started;
+    if (chosen || display)
+      start = std::thread([&] {
+        session = Session::start(options, argv0, exitCode);
+        started = game::ProgramStateCopy::take();
+      });
 #endif
     if (!chosen && !display) {
       problem = "neither $DISPLAY nor $WAYLAND_DISPLAY is set";
@@ -511,7 +524,10 @@ int runWindowed(const RunOptions& options, const char* argv0) {
     }
 #ifndef __EMSCRIPTEN__
     fonts.join();
-    if (start.joinable()) start.join();
+    if (start.joinable()) {
+      start.join();
+      started.restore();
+    }
 #endif
   }
   if (problem) {

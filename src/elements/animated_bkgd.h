@@ -13,7 +13,7 @@ public:
 
   float speed = 0;  // sway speed, units per second; its sign follows the common direction
   /// Every swaying object moves toward +x; false at program start, never reset by a scene.
-  static inline bool toRight = false;
+  static inline thread_local bool toRight = false;
 
   void visitFields(engine::FieldVisitor& v) override;
 

@@ -9,7 +9,7 @@
 
 namespace game {
 
-bool BossEvent::bossDie = false;
+thread_local bool BossEvent::bossDie = false;
 
 void BossEvent::visitFields(engine::FieldVisitor& v) {
   engine::field(v, "gravity", gravity);

@@ -18,7 +18,7 @@ public:
   float gravity = 8;                 // fall acceleration, units per second squared
   LayerMask lm;                      // the layers that count as ground for the boss
   /// The boss has been killed; false at the boss's start.
-  static bool bossDie;
+  static thread_local bool bossDie;
   engine::Vec3 moveDirection{0.0f};  // velocity, world units per second
   engine::Ref<engine::CharacterController> controller;  // the boss's own, found at start
   /// Ground lies close below the boss; the level does not turn while it is false.

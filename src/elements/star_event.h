@@ -15,7 +15,7 @@ public:
 
   /// 1 + the stars collected in the current attempt; 1 at program start and at every level
   /// start (the gravity controller, and each star before its first frame outside scene 3).
-  static inline int starCollected = 1;
+  static inline thread_local int starCollected = 1;
 
   /// Set by the tutorial when it reveals the star during play: it then keeps the count of the
   /// stars taken before it.

@@ -15,7 +15,7 @@ public:
   engine::ObjectRef destination;  // the arrival point, a direct child of the target section's root
   /// A teleport happened and the character has not left a teleporter's volume since: no
   /// teleporter sends it.
-  static inline bool transported = false;
+  static inline thread_local bool transported = false;
 
   void visitFields(engine::FieldVisitor& v) override;
 

@@ -14,12 +14,12 @@ namespace game {
 class BlackPanel : public engine::Component {
 public:
   /// Build index to load when the fade is started from a level: 0, 1 or a level's 3 to 92.
-  static inline int levelToLoad = 0;
+  static inline thread_local int levelToLoad = 0;
   /// Art scene to add after `levelToLoad`.
-  static inline int artSceneToLoad = 0;
+  static inline thread_local int artSceneToLoad = 0;
   /// True: the next load from a level replaces everything; false: the object tagged "Scene"
   /// (the background on screen) is carried over and no art scene is added.
-  static inline bool shouldDestroyScene = false;
+  static inline thread_local bool shouldDestroyScene = false;
 
   /// Seconds after a load of the logo or the menu before the old panel goes away.
   static constexpr float kDisappearDelay = 0.25f;

@@ -14,7 +14,7 @@
 namespace game {
 namespace fs = std::filesystem;
 
-bool IOHelper::saveFailing = false;
+thread_local bool IOHelper::saveFailing = false;
 
 namespace {
 void fail(std::string* error, std::string message) {

@@ -21,7 +21,7 @@ public:
   using Serialization = game::Serialization<T>;
 
   /// The last write of the save file failed: the next success tells the player it saves again.
-  static bool saveFailing;
+  static thread_local bool saveFailing;
 
   /// Sets the class-level fields to their values at program start.
   static void resetClassState();

@@ -1,5 +1,7 @@
 #include "flow/program_state.h"
 
+#include <variant>
+
 #include "elements/animated_bkgd.h"
 #include "elements/boss_event.h"
 #include "elements/star_event.h"
@@ -100,6 +102,67 @@ private:
 };
 
 }  // namespace
+
+struct ProgramStateCopy::Values {
+  using Value = std::variant<bool, int, float, std::string, engine::Vec2, engine::Vec3, engine::Vec4, engine::ObjectRef,
+                             engine::ComponentRefBase, size_t>;
+  std::vector<Value> list;
+};
+
+namespace {
+
+// Takes every visited field into `values` in the order of the visit, or puts them back in the
+// same order: the visit of a class is the same sequence of fields each time.
+class StateCopier final : public engine::FieldVisitor {
+public:
+  StateCopier(std::vector<ProgramStateCopy::Values::Value>& values, bool put) : values_(values), put_(put) {}
+  void visit(const char*, bool& v) override { copy(v); }
+  void visit(const char*, int& v) override { copy(v); }
+  void visit(const char*, float& v) override { copy(v); }
+  void visit(const char*, std::string& v) override { copy(v); }
+  void visit(const char*, engine::Vec2& v) override { copy(v); }
+  void visit(const char*, engine::Vec3& v) override { copy(v); }
+  void visit(const char*, engine::Vec4& v) override { copy(v); }
+  void visit(const char*, engine::ObjectRef& v) override { copy(v); }
+  void visitComponent(const char*, engine::ComponentRefBase& v, bool (*)(engine::Component*), const char*) override { copy(v); }
+  void visitEnum(const char*, int& v, std::span<const char* const>) override { copy(v); }
+  size_t beginList(const char*, size_t size, bool) override {
+    copy(size);
+    return size;
+  }
+  void endList() override {}
+  bool beginRecord(const char*) override { return true; }
+  void endRecord() override {}
+
+private:
+  template <class T>
+  void copy(T& v) {
+    if (put_) v = std::get<T>(values_[next_++]);
+    else values_.emplace_back(v);
+  }
+  std::vector<ProgramStateCopy::Values::Value>& values_;
+  bool put_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+ProgramStateCopy::ProgramStateCopy() : values_(std::make_unique<Values>()) {}
+ProgramStateCopy::~ProgramStateCopy() = default;
+ProgramStateCopy::ProgramStateCopy(ProgramStateCopy&&) noexcept = default;
+ProgramStateCopy& ProgramStateCopy::operator=(ProgramStateCopy&&) noexcept = default;
+
+ProgramStateCopy ProgramStateCopy::take() {
+  ProgramStateCopy copy;
+  StateCopier taker(copy.values_->list, false);
+  for (const ClassState& c : kClassStates) c.visit(taker);
+  return copy;
+}
+
+void ProgramStateCopy::restore() const {
+  StateCopier putter(values_->list, true);
+  for (const ClassState& c : kClassStates) c.visit(putter);
+}
 
 void resetProgramState() {
   for (const ClassState& c : kClassStates) c.reset();

@@ -3,6 +3,7 @@
 // them in its own `resetClassState()` and lists them in its own `visitClassState()`, and the
 // list in program_state.cpp names every such class once, with when its fields go back to their
 // start values.
+#include <memory>
 #include <string>
 
 #include "engine/reflect/json_fields.h"
@@ -28,5 +29,26 @@ void resetLevelState();
 /// their raw handles ([index, generation], [0, 0] for none), so a handle left over from another
 /// world shows.
 engine::Json dumpProgramState();
+
+/// A copy of every class-level field of the game. The fields are one set per thread (a proof
+/// plays the game's code on a thread of its own beside the game): a session started on a helper
+/// thread takes its copy to the thread that runs it, and a proof played in slices between the
+/// game's frames keeps its fields apart from the game's by a copy of each.
+class ProgramStateCopy {
+public:
+  ProgramStateCopy();
+  ~ProgramStateCopy();
+  ProgramStateCopy(ProgramStateCopy&&) noexcept;
+  ProgramStateCopy& operator=(ProgramStateCopy&&) noexcept;
+  /// The fields of the calling thread as they are now.
+  static ProgramStateCopy take();
+  /// Sets the calling thread's fields to this copy.
+  void restore() const;
+
+  struct Values;  // the fields' values in the order the classes visit them
+
+private:
+  std::unique_ptr<Values> values_;
+};
 
 }  // namespace game

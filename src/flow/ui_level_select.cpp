@@ -11,8 +11,8 @@
 
 namespace game {
 
-int UILevelSelect::_worldNo = 0;
-int UILevelSelect::_levelNo = 0;
+thread_local int UILevelSelect::_worldNo = 0;
+thread_local int UILevelSelect::_levelNo = 0;
 
 namespace {
 void setShown(const engine::ObjectRef& o, bool shown) {

@@ -33,8 +33,8 @@ public:
   static constexpr int worldNumbers = 6;
 
   /// World shown (0 to 5) and level chosen by GoToLevel (1 to 15), read by the fade panel.
-  static int _worldNo;
-  static int _levelNo;
+  static thread_local int _worldNo;
+  static thread_local int _levelNo;
 
   /// The 15 level buttons in level order.
   std::vector<engine::ObjectRef> buttons;

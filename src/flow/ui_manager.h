@@ -13,7 +13,7 @@ public:
   /// True while any in-level menu panel is visible; the movement, the gravity turns and the
   /// floating mover skip their frame while it is set. Written every frame, except during the
   /// player-input block and an opening cutscene.
-  static inline bool UIShown = false;
+  static inline thread_local bool UIShown = false;
 
   engine::Ref<engine::CanvasGroup> ui_Succeed;
   engine::Ref<engine::CanvasGroup> ui_Fail;

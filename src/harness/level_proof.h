@@ -1,14 +1,17 @@
 #pragma once
-// Proving a level made in the editor: the solution search run on the level's text on a thread
-// of its own, with its progress readable at any time and a cancel. The search plays every run
-// in a context of its own; while it runs, no other world may run in this process (the game's
-// class-level fields are one set per process), which holds for the tools and tests that use it.
+// Proving a level made in the editor: the solution search run on the level's text beside the
+// running game, with its progress readable at any time and a cancel. On the desktop it runs on
+// a thread of its own (its runs on several), each in an engine context of its own with its own
+// set of the game's class-level fields; in the browser, which has no threads, it plays a few of
+// its runs in each frame, between the game's steps.
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness/solution_search.h"
 
@@ -34,14 +37,26 @@ struct Proof {
 };
 
 /// The bounds that a proof searches within: a bound in runs, so that a level gets the same
-/// verdict on every machine, and a time budget as a last stop.
+/// verdict on every machine, and a time budget as a last stop; on the desktop its runs are
+/// played on the machine's cores but one.
 SearchOptions proofBounds();
 
 class LevelProver {
 public:
+  enum class Pace {
+    Thread,  // on a thread of its own (the desktop)
+    Frames,  // a few runs at a time from `advanceAll`, which the frame loop calls (the browser)
+  };
+#ifdef __EMSCRIPTEN__
+  static constexpr Pace kPace = Pace::Frames;
+#else
+  static constexpr Pace kPace = Pace::Thread;
+#endif
+
   /// Starts proving `levelText`; the level file and the runs' saves go under `scratchDir`.
-  LevelProver(std::string levelText, std::filesystem::path scratchDir, SearchOptions options = proofBounds());
-  /// Cancels the proof if it still runs and waits for its thread.
+  LevelProver(std::string levelText, std::filesystem::path scratchDir, SearchOptions options = proofBounds(),
+              Pace pace = kPace);
+  /// Cancels the proof if it still runs (and waits for its thread).
   ~LevelProver();
   LevelProver(const LevelProver&) = delete;
   LevelProver& operator=(const LevelProver&) = delete;
@@ -55,11 +70,28 @@ public:
   void cancel() { cancel_.store(true); }
   /// The outcome once done (nullopt before).
   std::optional<Proof> result() const;
-  /// Waits until the proof has ended and returns its outcome.
+  /// Waits until the proof has ended and returns its outcome (a proof of Pace::Frames is
+  /// played to its end here).
   Proof wait();
 
+  /// Plays the runs of this thread's proofs of Pace::Frames for about `seconds` in all (at
+  /// least one run of one of them), the game's own state kept aside meanwhile. The frame loop
+  /// calls it once a frame, outside the world's step; it does nothing while no such proof exists.
+  static void advanceAll(double seconds);
+
 private:
-  void run(std::string levelText, std::filesystem::path scratchDir, SearchOptions options);
+  // Writes the level file and makes the search (in the calling thread's context).
+  void begin(const std::string& levelText, const std::filesystem::path& scratchDir, const SearchOptions& options);
+  // Plays runs until the search ends, `cancel` is asked or `seconds` have passed.
+  void playFor(double seconds);
+  // Makes the outcome from the search's result and marks the proof done.
+  void end();
+  // The proofs of Pace::Frames alive on this thread, in the order they started: each is in it
+  // from its start to its destruction.
+  static inline thread_local std::vector<LevelProver*> framePaced_;
+  std::unique_ptr<SolutionSearch> search_;
+  std::filesystem::path content_;
+  Pace pace_;
   std::atomic<double> progress_{0.0};
   std::atomic<int> runs_{0};
   std::atomic<bool> cancel_{false}, done_{false};

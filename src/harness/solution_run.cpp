@@ -16,6 +16,7 @@
 #include "elements/star_event.h"
 #include "elements/switch_event.h"
 #include "elements/wind_switch_manager.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/content/resources.h"
 #include "engine/core/context.h"
 #include "engine/core/log.h"
@@ -328,8 +329,9 @@ LevelRunReport runLevel(const fs::path& level, const fs::path& scratchDir,
     // only the content folder is the caller's.
     const fs::path content = engine::Resources::contentRoot();
     engine::ScopedContext fresh;
+    engine::AudioBackend::Silent silent;
     engine::Resources::setContentRoot(content);
-    engine::DataDir::set(scratchDir);
+    engine::DataDir::setScratch(scratchDir);
     resetProgramState();
     engine::World world;
     SaveData::ensureOne();

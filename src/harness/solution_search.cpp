@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <thread>
+
+#include "engine/content/resources.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "levels/level_file.h"
-#include "harness/solution_run.h"
 
 namespace game {
 
@@ -78,7 +81,11 @@ std::string solutionText(const std::vector<Move>& moves) {
 }  // namespace
 
 SolutionSearch::SolutionSearch(std::filesystem::path level, SearchOptions options, std::filesystem::path scratchDir)
-    : level_(std::move(level)), scratch_(std::move(scratchDir)), options_(options), start_(std::chrono::steady_clock::now()) {
+    : level_(std::move(level)),
+      scratch_(std::move(scratchDir)),
+      options_(options),
+      start_(std::chrono::steady_clock::now()),
+      content_(engine::Resources::contentRoot()) {
   queue_.push_back({});
 }
 
@@ -104,21 +111,56 @@ void SolutionSearch::finish() {
   result_.seconds = elapsed();
 }
 
+int searchThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1); }
+
+LevelRunReport SolutionSearch::play(const std::vector<Move>& moves, int slot) const {
+  // The runs log what goes wrong in them (deaths, stuck steps); only the outcome matters here.
+  engine::Log::Quiet quiet;
+  return runSolutionSteps(level_, withSettles(moves), slot == 0 ? scratch_ : scratch_ / ("run-" + std::to_string(slot)));
+}
+
 bool SolutionSearch::step() {
   if (finished_) return false;
-  if (queue_.empty() || elapsed() >= options_.budgetSeconds || (options_.maxRuns > 0 && result_.runs >= options_.maxRuns)) {
+  const bool bounded = options_.maxRuns > 0;
+  if (queue_.empty() || elapsed() >= options_.budgetSeconds || (bounded && result_.runs >= options_.maxRuns)) {
     finish();
     return false;
   }
-  std::vector<Move> prefix = std::move(queue_.front());
-  queue_.pop_front();
+  // The first run (the level's start) alone; then the lines at the front of the queue, as many
+  // as there are threads and runs left. Lines they queue go behind them (breadth first), so
+  // taking their outcomes in order gives what playing them one by one gives.
+  int batch = first_ ? 1 : std::min<int>(std::max(1, options_.threads), static_cast<int>(queue_.size()));
+  if (bounded && !first_) batch = std::min(batch, options_.maxRuns - result_.runs);
+  std::vector<std::vector<Move>> lines;
+  for (int i = 0; i < batch; ++i) {
+    lines.push_back(std::move(queue_.front()));
+    queue_.pop_front();
+  }
+  std::vector<LevelRunReport> reports(lines.size());
+  if (lines.size() == 1) {
+    reports[0] = play(lines[0], 0);
+  } else {
+    // Each thread plays in an engine context of its own; the game's class-level fields are
+    // one set per thread.
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < lines.size(); ++i)
+      workers.emplace_back([this, &lines, &reports, i] {
+        engine::ScopedContext own;
+        engine::Resources::setContentRoot(content_);
+        reports[i] = play(lines[i], static_cast<int>(i));
+      });
+    reports[0] = play(lines[0], 0);
+    for (std::thread& t : workers) t.join();
+  }
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!take(std::move(lines[i]), reports[i])) return false;
+  return true;
+}
+
+bool SolutionSearch::take(std::vector<Move> prefix, const LevelRunReport& r) {
   float x = startX_;
   int gravity = 3;
   bool waits = startWaits_;
-  // The runs log what goes wrong in them (deaths, stuck steps); only the outcome matters here.
-  engine::Log::Sink quiet = engine::Log::setSink([](engine::Log::Level, std::string_view) {});
-  const LevelRunReport r = runSolutionSteps(level_, withSettles(prefix), scratch_);
-  engine::Log::setSink(quiet);
   auto key = [&r] {
     return std::make_tuple(static_cast<int>(std::lround(r.endX * 4)), static_cast<int>(std::lround(r.endY * 4)), r.endGravity,
                            r.starMask, r.elementState);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/solution.h"
+#include "harness/solution_run.h"
 
 namespace game {
 
@@ -22,7 +23,12 @@ struct SearchOptions {
                               // the same result on every machine, unlike the time budget
   bool allStars = true;       // false: the portal reached with any number of stars counts
   bool turns = true;          // false: only walks and jumps are tried (no tilt)
+  int threads = 1;            // runs played at once, each on a thread of its own; the result is
+                              // the same for any count (the runs' outcomes are taken in order)
 };
+
+/// Runs played at once on this machine for a search beside the game: its cores but one.
+int searchThreads();
 
 struct SearchResult {
   bool found = false;
@@ -49,11 +55,12 @@ struct SearchResult {
 };
 
 /// The search one run at a time, for a caller that shows its progress or may stop it: each
-/// `step` plays one simulation.
+/// `step` plays one simulation (or `threads` of them at once).
 class SolutionSearch {
 public:
   SolutionSearch(std::filesystem::path level, SearchOptions options, std::filesystem::path scratchDir);
-  /// Plays the next run; false once the search has ended (found, every line tried, or a bound).
+  /// Plays the next run (or the next `threads` runs, on threads of their own); false once the
+  /// search has ended (found, every line tried, or a bound).
   bool step();
   bool finished() const { return finished_; }
   /// How far the search is towards its bound, 0 to 1: runs of `maxRuns`, else time of the budget.
@@ -63,6 +70,11 @@ public:
 private:
   double elapsed() const;
   void finish();
+  // Plays the line `moves` from the level's start in run slot `slot` (its own scratch folder).
+  LevelRunReport play(const std::vector<SolutionStep>& moves, int slot) const;
+  // Takes the outcome of a played line, in the order the lines were queued; false once the
+  // search has ended.
+  bool take(std::vector<SolutionStep> prefix, const LevelRunReport& r);
   std::filesystem::path level_, scratch_;
   SearchOptions options_;
   SearchResult result_;
@@ -71,6 +83,7 @@ private:
   std::set<std::tuple<int, int, int, int, std::string>> seen_;
   std::deque<std::vector<SolutionStep>> queue_;
   std::chrono::steady_clock::time_point start_;
+  std::filesystem::path content_;  // the content folder of the caller, for runs on other threads
   float startX_ = 0;
   bool startWaits_ = false;  // the level moves on its own from the start
   bool first_ = true;

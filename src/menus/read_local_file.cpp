@@ -14,8 +14,8 @@
 namespace game {
 namespace fs = std::filesystem;
 
-Local ReadLocalFile::_nowLocalType = Local::Chinese;
-std::vector<std::string> ReadLocalFile::allTextID;
+thread_local Local ReadLocalFile::_nowLocalType = Local::Chinese;
+thread_local std::vector<std::string> ReadLocalFile::allTextID;
 
 namespace {
 
@@ -178,6 +178,7 @@ void ReadLocalFile::resetClassState() {
 void ReadLocalFile::visitClassState(engine::FieldVisitor& v) {
   int language = static_cast<int>(_nowLocalType);
   v.visit("_nowLocalType", language);
+  _nowLocalType = static_cast<Local>(language);  // a visitor that writes fields back sets it too
   engine::field(v, "allTextID", allTextID);
 }
 

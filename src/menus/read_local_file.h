@@ -28,9 +28,9 @@ namespace game {
 class ReadLocalFile {
 public:
   /// The current language of the whole program.
-  static Local _nowLocalType;
+  static thread_local Local _nowLocalType;
   /// Kept for authored data; nothing fills or reads it.
-  static std::vector<std::string> allTextID;
+  static thread_local std::vector<std::string> allTextID;
 
   /// Sets the class-level fields to their values at program start.
   static void resetClassState();

@@ -5,7 +5,7 @@
 
 namespace game {
 
-bool RemoteOrKeyboard::isRemote = false;
+thread_local bool RemoteOrKeyboard::isRemote = false;
 
 void RemoteOrKeyboard::visitFields(engine::FieldVisitor& v) { engine::field(v, "keyObject", keyObject); }
 

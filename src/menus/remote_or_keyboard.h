@@ -11,7 +11,7 @@ namespace game {
 class RemoteOrKeyboard : public engine::Component {
 public:
   /// True: remote-control hints; false: keyboard hints.
-  static bool isRemote;
+  static thread_local bool isRemote;
   std::vector<engine::ObjectRef> keyObject;
 
   void visitFields(engine::FieldVisitor& v) override;

@@ -44,10 +44,10 @@ private:
     return t && !t->isDestroyed() ? t : nullptr;
   }
 
-  static inline engine::ComponentRefBase _instance;
+  static inline thread_local engine::ComponentRefBase _instance;
   // Recursive: a T that asks for its own instance while it is being made must not deadlock.
-  static inline std::recursive_mutex _lock;
-  static inline bool applicationIsQuitting = false;
+  static inline thread_local std::recursive_mutex _lock;
+  static inline thread_local bool applicationIsQuitting = false;
 };
 
 template <class T>

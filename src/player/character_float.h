@@ -21,7 +21,7 @@ public:
 
   /// True from program start; false at the start of each floating level; true while the
   /// character drifts upward, false once it touches a surface above.
-  static inline bool floating = true;
+  static inline thread_local bool floating = true;
 
   void visitFields(engine::FieldVisitor& v) override;
 

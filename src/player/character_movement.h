@@ -50,10 +50,10 @@ public:
 
   // Program-wide state.
   /// The movement of the current level, set when it wakes.
-  static inline engine::Ref<CharacterMovement> instance;
-  static inline engine::Vec2 moveDirection{0.0f};  // the character's velocity, units per second
-  static inline bool onGround = true;    // stands on ground that is not ice
-  static inline bool canRotate = false;  // stands still on ground or ice: the level may turn
+  static inline thread_local engine::Ref<CharacterMovement> instance;
+  static inline thread_local engine::Vec2 moveDirection{0.0f};  // the character's velocity, units per second
+  static inline thread_local bool onGround = true;    // stands on ground that is not ice
+  static inline thread_local bool canRotate = false;  // stands still on ground or ice: the level may turn
 
   /// The movement of the current level, or null.
   static CharacterMovement* Instance();

@@ -13,17 +13,17 @@ namespace game {
 class CharacterStatus : public engine::Component {
 public:
   // Program-wide state; every level's status component resets it before its first frame.
-  static inline bool onIce = false;       // the ground under the character is tagged "Ice"
-  static inline bool onRope = false;      // the character rides a rope brick
-  static inline bool onJelly = false;     // the last close ground below was tagged "Jelly"
-  static inline bool hitSpike = false;    // the character touched a spike in this level
-  static inline bool pushingBox = false;  // the character is pushing a box
-  static inline bool inWind = false;      // the character is inside a wind stream
-  static inline bool canMove = true;      // false freezes the movement for the rest of the level
-  static inline bool rotateLand = true;   // stood on ground since the last level turn: may steer in the air
-  static inline bool onLift = false;      // the character stands on a moving lift
-  static inline bool avoidInput = false;  // player control is suspended (death, cutscene, level exit)
-  static inline std::string moveStatus = "Idle";  // the look that the sprite animation shows
+  static inline thread_local bool onIce = false;       // the ground under the character is tagged "Ice"
+  static inline thread_local bool onRope = false;      // the character rides a rope brick
+  static inline thread_local bool onJelly = false;     // the last close ground below was tagged "Jelly"
+  static inline thread_local bool hitSpike = false;    // the character touched a spike in this level
+  static inline thread_local bool pushingBox = false;  // the character is pushing a box
+  static inline thread_local bool inWind = false;      // the character is inside a wind stream
+  static inline thread_local bool canMove = true;      // false freezes the movement for the rest of the level
+  static inline thread_local bool rotateLand = true;   // stood on ground since the last level turn: may steer in the air
+  static inline thread_local bool onLift = false;      // the character stands on a moving lift
+  static inline thread_local bool avoidInput = false;  // player control is suspended (death, cutscene, level exit)
+  static inline thread_local std::string moveStatus = "Idle";  // the look that the sprite animation shows
 
   /// Ground within this distance below the character counts for the jelly test, world units.
   static constexpr float kJellyReach = 0.55f;

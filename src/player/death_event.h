@@ -19,7 +19,7 @@ public:
   bool runDeath = false;       // the death sequence has run: nothing more happens
 
   /// The character has died in this level.
-  static inline bool deadDead = false;
+  static inline thread_local bool deadDead = false;
 
   void visitFields(engine::FieldVisitor& v) override;
 

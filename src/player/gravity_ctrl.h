@@ -20,11 +20,11 @@ public:
   static constexpr float kTurnNear = 0.25f;
 
   // Program-wide state.
-  static inline int gravityDirection = 3;
+  static inline thread_local int gravityDirection = 3;
   /// True from the start of a turn to its end, both inside this component's frame step.
-  static inline bool isRotating = false;
+  static inline thread_local bool isRotating = false;
   /// The map root that the character belongs to (the object tagged "Map" at level start).
-  static inline engine::ObjectRef currentMap;
+  static inline thread_local engine::ObjectRef currentMap;
 
   bool levelRotationEnabled = true;  // false: tilting never turns this level
   bool skyLevel = false;             // a floating level (set by the floating mover)

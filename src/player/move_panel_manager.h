@@ -20,7 +20,7 @@ public:
   static constexpr float kJumpSeconds = 0.1f;
 
   /// The level's manager, set when it wakes.
-  static inline engine::Ref<MovePanelManager> instance;
+  static inline thread_local engine::Ref<MovePanelManager> instance;
   /// The level's manager, or null when the level has none.
   static MovePanelManager* Instance();
 

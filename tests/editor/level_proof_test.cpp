@@ -3,13 +3,19 @@
 // and a level exported with its solution imports again byte for byte.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "../support/fresh_game.h"
+#include "app/runner.h"
 #include "editor/level_model.h"
 #include "editor/level_store.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/content/state_dump.h"
+#include "flow/program_state.h"
 #include "harness/level_proof.h"
 #include "harness/solution_run.h"
+#include "levels/level_run.h"
 #include "levels/register_levels.h"
 
 namespace editor_test {
@@ -120,6 +126,81 @@ TEST_F(LevelProofTest, ACancelledProofStopsAndSaysSo) {
   const game::Proof proof = prover.wait();
   EXPECT_EQ(proof.verdict, ProofVerdict::Cancelled);
   EXPECT_LT(proof.runs, game::proofBounds().maxRuns);
+}
+
+// The game playing a level while a proof runs beside it, on a thread of its own or in slices
+// between the game's frames: each gives what it gives alone.
+class ProofBesideTheGameTest : public qt_test::FreshSessionTest {
+protected:
+  struct Played {
+    std::vector<engine::Json> dumps;  // the world and the class-level fields every 10 frames
+    size_t voices = 0;                // sounds the game played
+    int frames = 0;
+  };
+
+  // Level 3 played by its solution's recorded input: `frames` frames, and on while `proof` runs.
+  Played playGame(int frames, game::LevelProver* proof) {
+    const fs::path level = game::levelFilePath(3);
+    const game::LevelRunReport solved = game::runSolution(level, game::solutionFilePath(level), dir / "record");
+    EXPECT_TRUE(solved.passed()) << solved.problem;
+    const fs::path input = dir / "level-3.input";
+    std::ofstream(input) << solved.recorded;
+    engine::RecordingAudioBackend& audio = engine::RecordingAudioBackend::installNew();
+    app::RunOptions o;
+    o.level = 3;
+    o.input = input.string();
+    startSession(o);
+    Played p;
+    for (; p.frames < frames || (proof && !proof->done()); ++p.frames) {
+      if (p.frames % 10 == 0) p.dumps.push_back({engine::dumpWorld(), game::dumpProgramState()});
+      if (!session->step()) break;
+      if (proof && !proof->done()) game::LevelProver::advanceAll(0.0);
+    }
+    p.voices = audio.voices().size();
+    session.reset();
+    return p;
+  }
+
+  // A portal that no run reaches, searched as far as a few runs go.
+  static std::string walledPortal() {
+    LevelModel m;
+    EXPECT_TRUE(m.paint({0, 6, 6}, '#'));
+    EXPECT_TRUE(m.paint({0, 5, 7}, '#'));
+    EXPECT_TRUE(m.paint({0, 7, 7}, '#'));
+    return m.text();
+  }
+  static game::SearchOptions fewRuns() {
+    game::SearchOptions o = game::proofBounds();
+    o.budgetSeconds = 1e9;
+    o.maxRuns = 12;
+    o.threads = 3;
+    return o;
+  }
+};
+
+TEST_F(ProofBesideTheGameTest, TheGameAndAProofBesideItEachPlayAsAlone) {
+  const std::string level = walledPortal();
+  const game::Proof alone = game::LevelProver(level, dir / "proof-alone", fewRuns()).wait();
+  ASSERT_EQ(alone.verdict, ProofVerdict::NotFinishable) << alone.text();
+  ASSERT_EQ(alone.runs, 12);
+
+  for (const game::LevelProver::Pace pace : {game::LevelProver::Pace::Thread, game::LevelProver::Pace::Frames}) {
+    SCOPED_TRACE(pace == game::LevelProver::Pace::Thread ? "on a thread" : "between frames");
+    game::LevelProver proof(level, dir / "proof", fewRuns(), pace);
+    const Played beside = playGame(60, &proof);
+    const game::Proof besideProof = proof.wait();
+    EXPECT_EQ(besideProof.verdict, alone.verdict);
+    EXPECT_EQ(besideProof.runs, alone.runs);
+    EXPECT_EQ(besideProof.steps, alone.steps);
+
+    const Played gameAlone = playGame(beside.frames, nullptr);
+    ASSERT_EQ(gameAlone.frames, beside.frames);
+    EXPECT_EQ(gameAlone.voices, beside.voices) << "the proof's runs are not heard";
+    ASSERT_EQ(gameAlone.dumps.size(), beside.dumps.size());
+    for (size_t i = 0; i < beside.dumps.size(); ++i)
+      ASSERT_TRUE(gameAlone.dumps[i] == beside.dumps[i])
+          << "frame " << i * 10 << ": " << engine::Json::diff(gameAlone.dumps[i], beside.dumps[i]).dump().substr(0, 600);
+  }
 }
 
 }  // namespace

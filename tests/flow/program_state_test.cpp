@@ -63,6 +63,7 @@ struct StaticField {
   std::string where;  // file:line
   std::string owner;  // the class that declares it (class-level fields)
   std::string name;
+  bool perThread = false;  // declared thread_local
 };
 
 // The program-lifetime variables the sources under `folders` of `src` declare, neither constexpr nor const:
@@ -121,7 +122,8 @@ std::vector<StaticField> staticFieldsUnder(const fs::path& src, std::initializer
         if (continued) {
           // the rest of a declaration begun above
         } else if (inClass && std::regex_search(code, m, member)) {
-          if (mutableType(m[2])) found.push_back({StaticField::ClassLevel, where, open.back().second, m[3]});
+          if (mutableType(m[2]))
+            found.push_back({StaticField::ClassLevel, where, open.back().second, m[3], m[2].str().find("thread_local") != std::string::npos});
         } else if (inFunction && std::regex_search(code, m, member)) {
           if (mutableType(m[2])) found.push_back({StaticField::FunctionLocal, where, "", m[3]});
         } else if (atNamespaceScope && !std::regex_search(code, notAVariable) && std::regex_search(code, m, variable)) {
@@ -151,7 +153,8 @@ std::vector<StaticField> staticFieldsOfTheGame() {
 }
 
 // Fields that hold no state: nothing to reset.
-const std::set<std::string> kNoState = {"Singleton::_lock"};
+// (The proofs between frames: each proof is listed from its start to its destruction.)
+const std::set<std::string> kNoState = {"Singleton::_lock", "LevelProver::framePaced_"};
 
 TEST(ProgramStateTest, EveryClassLevelFieldOfTheGameIsInTheResetList) {
   const Json dump = game::dumpProgramState();
@@ -159,6 +162,9 @@ TEST(ProgramStateTest, EveryClassLevelFieldOfTheGameIsInTheResetList) {
   ASSERT_GT(fields.size(), 20u) << "the header scan found too little to be right";
   for (const StaticField& f : fields) {
     if (f.kind != StaticField::ClassLevel) continue;
+    // A proof runs the game's code on a thread of its own beside the game: each thread has its
+    // own set of the fields.
+    EXPECT_TRUE(f.perThread) << "src/" << f.where << ": " << f.owner << "::" << f.name << " must be declared thread_local";
     if (kNoState.count(f.owner + "::" + f.name)) continue;
     bool listed = false;
     for (auto it = dump.begin(); it != dump.end(); ++it) {

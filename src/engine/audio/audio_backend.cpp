@@ -1,5 +1,7 @@
 #include "engine/audio/audio_backend.h"
 
+#include <atomic>
+
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 
@@ -13,6 +15,10 @@ Installed& installed() {
   static Installed i;
   return i;
 }
+// A thread's own backend while it holds an AudioBackend::Silent, and that backend's generation.
+thread_local AudioBackend* threadBackend = nullptr;
+thread_local uint64_t threadGeneration = 0;
+std::atomic<uint64_t> silentGenerations{0};
 }  // namespace
 
 AudioBackend& AudioBackend::install(std::unique_ptr<AudioBackend> backend) {
@@ -22,9 +28,21 @@ AudioBackend& AudioBackend::install(std::unique_ptr<AudioBackend> backend) {
   return *i.backend;
 }
 
-AudioBackend& AudioBackend::current() { return *installed().backend; }
+AudioBackend& AudioBackend::current() { return threadBackend ? *threadBackend : *installed().backend; }
 
-uint64_t AudioBackend::generation() { return installed().generation; }
+uint64_t AudioBackend::generation() { return threadBackend ? threadGeneration : installed().generation; }
+
+AudioBackend::Silent::Silent()
+    : own_(std::make_unique<RecordingAudioBackend>()), saved_(threadBackend), savedGeneration_(threadGeneration) {
+  threadBackend = own_.get();
+  // Counted apart from installs, from the top down, so no voice takes it for the installed one's.
+  threadGeneration = ~uint64_t{0} - silentGenerations.fetch_add(1);
+}
+
+AudioBackend::Silent::~Silent() {
+  threadBackend = saved_;
+  threadGeneration = savedGeneration_;
+}
 
 RecordingAudioBackend& RecordingAudioBackend::installNew() {
   return static_cast<RecordingAudioBackend&>(install(std::make_unique<RecordingAudioBackend>()));

@@ -48,6 +48,21 @@ public:
   static AudioBackend& current();
   /// Changes with every install, so audio sources can tell their voices are gone.
   static uint64_t generation();
+
+  /// For its life, the calling thread's voices go to a recording backend of its own instead of
+  /// the installed one: a run the harness plays beside the game (a proof) is never heard.
+  class Silent {
+  public:
+    Silent();
+    ~Silent();
+    Silent(const Silent&) = delete;
+    Silent& operator=(const Silent&) = delete;
+
+  private:
+    std::unique_ptr<AudioBackend> own_;
+    AudioBackend* saved_;
+    uint64_t savedGeneration_;
+  };
 };
 
 /// Plays nothing and keeps a record of every voice: what, from which object, from which frame

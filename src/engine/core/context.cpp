@@ -21,7 +21,7 @@ Context::~Context() {
 Context& Context::makeFirst() {
   std::unique_ptr<Context>& h = holder();
   if (!h) h = std::make_unique<Context>();
-  active_ = h.get();
+  shared_ = h.get();
   return *h;
 }
 
@@ -29,26 +29,19 @@ void Context::startFresh() {
   std::unique_ptr<Context>& h = holder();
   std::unique_ptr<Context> old = std::move(h);
   h = std::make_unique<Context>();
-  active_ = h.get();
+  shared_ = h.get();
   if (old) h->world_ = old->world_;
   // The old parts go while the new context is current, so whatever they log on the way (a
   // settings file that cannot be written) is logged through it.
   old.reset();
 }
 
-ScopedContext::ScopedContext() {
-  std::unique_ptr<Context>& h = holder();
-  saved_ = std::move(h);
-  h = std::make_unique<Context>();
-  Context::active_ = h.get();
-}
+ScopedContext::ScopedContext() : own_(std::make_unique<Context>()), saved_(Context::scoped_) { Context::scoped_ = own_.get(); }
 
 ScopedContext::~ScopedContext() {
-  std::unique_ptr<Context>& h = holder();
-  std::unique_ptr<Context> mine = std::move(h);
-  h = std::move(saved_);
-  Context::active_ = h.get();
-  mine.reset();
+  // The run's parts go while the caller's context is current again, as a replaced one does.
+  Context::scoped_ = saved_;
+  own_.reset();
 }
 
 size_t Context::newPartId() {

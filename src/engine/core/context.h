@@ -10,6 +10,10 @@
 // outside: the type registry and the layer names the game defines (set once at registration),
 // the installed platform backends (audio, device services), the data folder's lock (held by
 // the process) and the log's sink.
+//
+// The session's context is shared by every thread (the session may be started on a helper
+// thread and run on the main one). A `ScopedContext` is the calling thread's alone: a proof runs
+// the engine on a thread of its own, in a context of its own, beside the running game.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -25,8 +29,8 @@ public:
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  /// The context of this session (made on first use).
-  static Context& current() { return active_ ? *active_ : makeFirst(); }
+  /// The calling thread's scoped context if it holds one, else the session's (made on first use).
+  static Context& current() { return scoped_ ? *scoped_ : shared_ ? *shared_ : makeFirst(); }
   /// Replaces the current context with a new one, as a new program has it. Pending settings
   /// are written by the old store as it goes. A world that exists stays the current world
   /// (it belongs to whoever made it); start fresh before making the session's world.
@@ -56,9 +60,11 @@ private:
   };
   static size_t newPartId();
   static Context& makeFirst();
-  // The context that current() answers, kept beside its owner (context.cpp) so that the many
-  // look-ups a frame makes (the world, the clock, the input) are one load.
-  static inline Context* active_ = nullptr;
+  // The contexts that current() answers, kept beside their owners (context.cpp and the scoped
+  // contexts) so that the many look-ups a frame makes (the world, the clock, the input) are a
+  // load or two.
+  static inline thread_local Context* scoped_ = nullptr;
+  static inline Context* shared_ = nullptr;
   template <class T>
   static size_t partId() {
     static const size_t id = newPartId();
@@ -72,9 +78,10 @@ private:
   friend class ScopedContext;
 };
 
-/// A fresh context for the time this object lives; the one it replaced is current again after.
-/// For a harness that plays runs one after another inside a program (each level of a check)
-/// without the caller's state and without leaving its own behind. Make it while no world exists.
+/// A fresh context for the calling thread for the time this object lives; the one it replaced
+/// is current again after. For a harness that plays runs one after another inside a program
+/// (each level of a check, a proof beside the game) without the caller's state and without
+/// leaving its own behind. Make it while no world of this thread's exists.
 class ScopedContext {
 public:
   ScopedContext();
@@ -83,7 +90,8 @@ public:
   ScopedContext& operator=(const ScopedContext&) = delete;
 
 private:
-  std::unique_ptr<Context> saved_;
+  std::unique_ptr<Context> own_;
+  Context* saved_;
 };
 
 }  // namespace engine

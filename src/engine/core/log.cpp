@@ -12,7 +12,14 @@ Log::Sink& sink() {
   static Log::Sink s;
   return s;
 }
+std::recursive_mutex& sinkLock() {
+  static std::recursive_mutex m;
+  return m;
+}
+thread_local bool quiet = false;
 void emit(Log::Level level, std::string_view line) {
+  if (quiet) return;
+  std::lock_guard<std::recursive_mutex> hold(sinkLock());
   if (sink()) {
     sink()(level, line);
     return;
@@ -26,7 +33,11 @@ void Log::info(std::string_view line) { emit(Level::Info, line); }
 void Log::warning(std::string_view line) { emit(Level::Warning, line); }
 void Log::error(std::string_view line) { emit(Level::Error, line); }
 
+Log::Quiet::Quiet() : was_(quiet) { quiet = true; }
+Log::Quiet::~Quiet() { quiet = was_; }
+
 Log::Sink Log::setSink(Sink s) {
+  std::lock_guard<std::recursive_mutex> hold(sinkLock());
   Sink previous = std::move(sink());
   sink() = std::move(s);
   return previous;

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-/// Plain log lines on standard error. Tests install a sink to capture them.
+/// Plain log lines on standard error. Tests install a sink to capture them. Any thread may log:
+/// the sink is called by one thread at a time.
 namespace Log {
 enum class Level { Info, Warning, Error };
 using Sink = std::function<void(Level, std::string_view)>;
@@ -17,6 +18,19 @@ void error(std::string_view line);
 Sink setSink(Sink sink);
 /// Logs `line` only the first time this exact text is seen in the run (missing assets and the like).
 void once(Level level, const std::string& line);
+
+/// Drops every line that the calling thread logs while it lives (a harness's runs, whose
+/// outcome is all that matters); other threads log as before.
+class Quiet {
+public:
+  Quiet();
+  ~Quiet();
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+private:
+  bool was_;
+};
 }  // namespace Log
 
 /// Captures log lines while alive (for tests).

@@ -85,7 +85,17 @@ struct Physics::Impl {
 
   Impl() : broadphase(&pairCache), world(&dispatcher, &broadphase, &config) {}
 
-  btDefaultCollisionConfiguration config;
+  // Bullet's default pools hold 4096 manifolds and 4096 collision algorithms, cleared when a
+  // world is made: about a third of building a level. Contact tests against triggers need a
+  // handful at a time; Bullet takes more from the heap when a pool is full.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+  }
+
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btNullPairCache pairCache;  // nothing here asks the broadphase for its overlapping pairs
   btDbvtBroadphase broadphase;

@@ -13,6 +13,7 @@
 
 #include "engine/core/context.h"
 #include "engine/core/log.h"
+#include "engine/platform/files.h"
 
 namespace engine {
 namespace {
@@ -20,8 +21,10 @@ constexpr const char* kAppFolder = "quarterturn";
 
 struct DataDirState {
   std::filesystem::path folder;  // set by --data-dir; empty: the usual place
+  bool scratch = false;          // set by setScratch: no lock is needed
 };
-std::filesystem::path& overrideFolder() { return Context::current().part<DataDirState>().folder; }
+DataDirState& state() { return Context::current().part<DataDirState>(); }
+std::filesystem::path& overrideFolder() { return state().folder; }
 
 // The data folder's lock: the open lock file and the folder it locks. It belongs to the process,
 // not to a session's context: the kernel holds it for the open file until it is closed.
@@ -47,8 +50,13 @@ std::filesystem::path homeFolder() {
 }  // namespace
 
 void DataDir::set(const std::filesystem::path& folder) {
-  if (folder != overrideFolder()) unlock();
+  if (folder != overrideFolder() && !state().scratch) unlock();
   overrideFolder() = folder;
+}
+
+void DataDir::setScratch(const std::filesystem::path& folder) {
+  state() = {folder, true};
+  Files::setScratchWrites(true);
 }
 
 std::filesystem::path DataDir::resolve() {
@@ -77,6 +85,7 @@ std::filesystem::path DataDir::path() {
 }
 
 DataDir::Lock DataDir::lock(std::string* holder) {
+  if (state().scratch) return Lock::Held;  // this context alone uses the folder
   const std::filesystem::path folder = path();
   HeldLock& held = heldLock();
   if (held.fd >= 0 && held.folder == folder) return Lock::Held;

@@ -9,6 +9,10 @@ namespace engine::DataDir {
 
 /// Uses `folder` from now on (the `--data-dir` option); an empty path returns to the default.
 void set(const std::filesystem::path& folder);
+/// Uses `folder` in the calling context as a scratch folder that only this context writes and
+/// whose files need not outlive it (a harness run's): no lock is taken for it, the process's
+/// lock on the game's folder stays as it is, and writes in this context are not flushed to disk.
+void setScratch(const std::filesystem::path& folder);
 /// The folder without creating it: the one set, else $XDG_DATA_HOME/quarterturn (when that is an
 /// absolute path), else ~/.local/share/quarterturn.
 std::filesystem::path resolve();

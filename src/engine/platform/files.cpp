@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/context.h"
 #include "engine/platform/utf8.h"
 
 namespace engine {
@@ -64,6 +65,11 @@ bool writeAll(int fd, std::string_view data) {
   }
   return true;
 }
+
+struct ScratchWrites {
+  bool on = false;
+};
+bool scratchWrites() { return Context::current().part<ScratchWrites>().on; }
 
 Files::ChangeHook& changeHook() {
   static Files::ChangeHook hook = nullptr;
@@ -167,7 +173,8 @@ bool replaceFile(const std::filesystem::path& file, std::string_view data, mode_
   const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   ::fchmod(tmp.fd, replacing ? old.st_mode & 07777 : newMode);
   if (!writeAll(tmp.fd, data)) return abandon("writing", errno);
-  if (::fsync(tmp.fd) != 0) return abandon("flushing to disk", errno);
+  const bool scratch = scratchWrites();
+  if (!scratch && ::fsync(tmp.fd) != 0) return abandon("flushing to disk", errno);
   if (::close(tmp.release()) != 0) {
     const int err = errno;
     ::unlink(tmpPath.c_str());
@@ -180,6 +187,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view data, mode_
     fail(error, because("write", file, err) + " (replacing it)");
     return false;
   }
+  if (scratch) return true;
   syncFolder(folder);
   if (changeHook()) changeHook()(file);
   return true;
@@ -242,6 +250,7 @@ std::optional<std::filesystem::path> Files::keepAside(const std::filesystem::pat
 }
 
 void Files::setChangeHook(ChangeHook hook) { changeHook() = hook; }
+void Files::setScratchWrites(bool scratch) { Context::current().part<ScratchWrites>().on = scratch; }
 
 int Files::removeStaleTemporaries(const std::filesystem::path& file) {
   // The names writeAtomic makes: ".<name>.tmp-XXXXXX" beside the file.

@@ -57,5 +57,8 @@ int removeStaleTemporaries(const std::filesystem::path& file);
 /// default) calls nothing.
 using ChangeHook = void (*)(const std::filesystem::path& file);
 void setChangeHook(ChangeHook hook);
+/// Writes made in the calling context are scratch files (a harness run's save): they are not
+/// flushed to disk and do not call the change hook.
+void setScratchWrites(bool scratch);
 
 }  // namespace engine::Files
