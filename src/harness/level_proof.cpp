@@ -6,8 +6,11 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/context.h"
+#include "engine/core/log.h"
+#include "engine/input/input_backend.h"
 #include "engine/platform/files.h"
 #include "flow/program_state.h"
+#include "harness/solution_run.h"
 
 namespace game {
 
@@ -22,6 +25,79 @@ std::string Proof::text() const {
     case ProofVerdict::NotBuilt: return "the level cannot be built";
   }
   return "";
+}
+
+std::optional<std::string> solutionInput(const std::string& levelText, const std::string& steps, const fs::path& scratchDir,
+                                         std::string* problem) {
+  auto fail = [problem](std::string why) -> std::optional<std::string> {
+    if (problem) *problem = std::move(why);
+    return std::nullopt;
+  };
+  const Solution solution = parseSolution(steps, "solution");
+  if (!solution.ok()) return fail(solution.errors.front());
+  std::error_code ec;
+  fs::create_directories(scratchDir, ec);
+  const fs::path level = scratchDir / "watch.lvl";
+  std::string error;
+  if (!engine::Files::writeAtomic(level, levelText, &error)) return fail(error);
+  LevelRunReport run;
+  {
+    engine::Log::Quiet quiet;
+    run = runSolutionSteps(level, solution, scratchDir / "run");
+  }
+  fs::remove(level, ec);
+  if (!run.reachedPortal || run.deaths > 0) return fail(run.problem.empty() ? "the solution does not reach the portal" : run.problem);
+  return run.recorded;
+}
+
+namespace {
+
+// The keys and the tilt of a script over the player's pointer; the player's own input whole
+// once the script has ended.
+class WatchedInput final : public engine::InputBackend {
+public:
+  WatchedInput(std::unique_ptr<engine::InputBackend> player, engine::InputScript script)
+      : player_(std::move(player)), script_(std::move(script)) {}
+  void fill(engine::InputFrame& frame) override {
+    if (player_) player_->fill(frame);
+    if (script_.ended()) return;
+    script_.fill(scripted_);
+    frame.keys = scripted_.keys;
+    frame.buttons = scripted_.buttons;
+    frame.axes = scripted_.axes;
+    frame.acceleration = scripted_.acceleration;
+    frame.screenTurnsWithDevice = false;
+    frame.fingers.clear();
+  }
+  bool ended() const { return script_.ended(); }
+  std::unique_ptr<engine::InputBackend> takePlayer() { return std::move(player_); }
+
+private:
+  std::unique_ptr<engine::InputBackend> player_;
+  engine::ScriptedInputBackend script_;
+  engine::InputFrame scripted_;
+};
+
+WatchedInput* watched(engine::World& world) {
+  return dynamic_cast<WatchedInput*>(world.system<engine::InputSystem>().backend());
+}
+
+}  // namespace
+
+void watchInput(engine::World& world, engine::InputScript script) {
+  auto& input = world.system<engine::InputSystem>();
+  std::unique_ptr<engine::InputBackend> player =
+      watched(world) ? static_cast<WatchedInput&>(*input.backend()).takePlayer() : input.takeBackend();
+  input.setBackend(std::make_unique<WatchedInput>(std::move(player), std::move(script)));
+}
+
+bool watching(engine::World& world) {
+  const WatchedInput* w = watched(world);
+  return w && !w->ended();
+}
+
+void stopWatching(engine::World& world) {
+  if (WatchedInput* w = watched(world)) world.system<engine::InputSystem>().setBackend(w->takePlayer());
 }
 
 SearchOptions proofBounds() {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/input/input_script.h"
 #include "harness/solution_search.h"
 
 namespace game {
@@ -35,6 +36,21 @@ struct Proof {
   /// "not finishable within the search's bounds", "cancelled", "the level cannot be built".
   std::string text() const;
 };
+
+/// The frame-exact input that plays `steps` (a found solution, `Proof::steps`) on `levelText`
+/// from the level's first frame: what watching the solution feeds the level. nullopt, with
+/// `problem` set, when the steps do not parse or do not finish the level.
+std::optional<std::string> solutionInput(const std::string& levelText, const std::string& steps,
+                                         const std::filesystem::path& scratchDir, std::string* problem = nullptr);
+
+/// Plays `script` as the keys and the tilt of `world` from its next frame: the editor shows a
+/// found solution played back on the level it has just started (its first frame is the
+/// script's frame 0). The pointer stays the player's (for a button that stops the playback);
+/// the player's keys, fingers and tilt come back when the script ends or at `stopWatching`.
+void watchInput(engine::World& world, engine::InputScript script);
+/// Whether `world` plays a script given to watchInput that has not ended.
+bool watching(engine::World& world);
+void stopWatching(engine::World& world);
 
 /// The bounds that a proof searches within: a bound in runs, so that a level gets the same
 /// verdict on every machine, and a time budget as a last stop; on the desktop its runs are

@@ -309,7 +309,7 @@ namespace {
 
 // Builds `parsed` as its level's scene in a world of its own, from a fresh save in `scratchDir`,
 // and lets `drive` play it; then fills in why the run did not pass, if it did not.
-LevelRunReport runLevel(const fs::path& level, const fs::path& scratchDir,
+LevelRunReport runLevel(const fs::path& level, const fs::path& scratchDir, engine::Context::Caches* caches,
                         const std::function<void(engine::World&, int record, LevelRunReport&)>& drive) {
   LevelRunReport report;
   report.level = level.string();
@@ -328,7 +328,8 @@ LevelRunReport runLevel(const fs::path& level, const fs::path& scratchDir,
     // The run's engine state starts as a new program's, and the caller's comes back after it;
     // only the content folder is the caller's.
     const fs::path content = engine::Resources::contentRoot();
-    engine::ScopedContext fresh;
+    engine::Context::Caches none;
+    engine::ScopedContext fresh(caches ? *caches : none);
     engine::AudioBackend::Silent silent;
     engine::Resources::setContentRoot(content);
     engine::DataDir::setScratch(scratchDir);
@@ -370,8 +371,9 @@ LevelRunReport runSolution(const fs::path& level, const fs::path& solutionFile, 
   return runSolutionSteps(level, solution, scratchDir);
 }
 
-LevelRunReport runSolutionSteps(const fs::path& level, const Solution& solution, const fs::path& scratchDir) {
-  return runLevel(level, scratchDir, [&](engine::World& world, int record, LevelRunReport& report) {
+LevelRunReport runSolutionSteps(const fs::path& level, const Solution& solution, const fs::path& scratchDir,
+                                engine::Context::Caches* caches) {
+  return runLevel(level, scratchDir, caches, [&](engine::World& world, int record, LevelRunReport& report) {
     auto& input = world.system<engine::InputSystem>().install<engine::ManualInputBackend>();
     Runner runner(world, input, record, report);
     runner.play(solution);
@@ -387,7 +389,7 @@ LevelRunReport replayOnLevel(const fs::path& level, engine::InputScript script, 
     report.problem = script.errors().front();
     return report;
   }
-  return runLevel(level, scratchDir, [&](engine::World& world, int record, LevelRunReport& report) {
+  return runLevel(level, scratchDir, nullptr, [&](engine::World& world, int record, LevelRunReport& report) {
     auto& input = world.system<engine::InputSystem>().install<engine::ScriptedInputBackend>(std::move(script));
     while (!input.ended() && !runFinished(report)) stepAndObserve(world, record, report);
     noteEnd(world, report);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/input/input_script.h"
 #include "engine/reflect/json_fields.h"
 #include "harness/solution.h"
@@ -55,9 +56,10 @@ struct LevelRunReport {
 LevelRunReport runSolution(const std::filesystem::path& level, const std::filesystem::path& solution,
                            const std::filesystem::path& scratchDir);
 
-/// The same with a solution already parsed (the solution search uses it).
+/// The same with a solution already parsed (the solution search uses it). With `caches`, the
+/// run starts with the content caches of the run that last used them and leaves its own there.
 LevelRunReport runSolutionSteps(const std::filesystem::path& level, const Solution& solution,
-                                const std::filesystem::path& scratchDir);
+                                const std::filesystem::path& scratchDir, engine::Context::Caches* caches = nullptr);
 
 /// Plays a frame-exact input script (a recorded run, `LevelRunReport::recorded`) on `level` the
 /// same way, until the script ends, the portal is reached or the character dies.

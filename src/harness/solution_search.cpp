@@ -1,8 +1,9 @@
 #include "harness/solution_search.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
-
 #include <thread>
 
 #include "engine/content/resources.h"
@@ -85,7 +86,8 @@ SolutionSearch::SolutionSearch(std::filesystem::path level, SearchOptions option
       scratch_(std::move(scratchDir)),
       options_(options),
       start_(std::chrono::steady_clock::now()),
-      content_(engine::Resources::contentRoot()) {
+      content_(engine::Resources::contentRoot()),
+      caches_(static_cast<size_t>(std::max(1, options_.threads))) {
   queue_.push_back({});
 }
 
@@ -111,12 +113,21 @@ void SolutionSearch::finish() {
   result_.seconds = elapsed();
 }
 
-int searchThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1); }
+int searchThreads() {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // The cores this process may run on (taskset, a container's share), not all the machine's.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+#endif
+  return std::max(1, cores - 1);
+}
 
-LevelRunReport SolutionSearch::play(const std::vector<Move>& moves, int slot) const {
+LevelRunReport SolutionSearch::play(const std::vector<Move>& moves, int slot) {
   // The runs log what goes wrong in them (deaths, stuck steps); only the outcome matters here.
   engine::Log::Quiet quiet;
-  return runSolutionSteps(level_, withSettles(moves), slot == 0 ? scratch_ : scratch_ / ("run-" + std::to_string(slot)));
+  return runSolutionSteps(level_, withSettles(moves), slot == 0 ? scratch_ : scratch_ / ("run-" + std::to_string(slot)),
+                          &caches_[static_cast<size_t>(slot)]);
 }
 
 bool SolutionSearch::step() {

@@ -71,7 +71,7 @@ private:
   double elapsed() const;
   void finish();
   // Plays the line `moves` from the level's start in run slot `slot` (its own scratch folder).
-  LevelRunReport play(const std::vector<SolutionStep>& moves, int slot) const;
+  LevelRunReport play(const std::vector<SolutionStep>& moves, int slot);
   // Takes the outcome of a played line, in the order the lines were queued; false once the
   // search has ended.
   bool take(std::vector<SolutionStep> prefix, const LevelRunReport& r);
@@ -84,6 +84,9 @@ private:
   std::deque<std::vector<SolutionStep>> queue_;
   std::chrono::steady_clock::time_point start_;
   std::filesystem::path content_;  // the content folder of the caller, for runs on other threads
+  // The content caches of each run slot, handed from run to run: the level's prefabs, clips,
+  // animations and texts are parsed once a slot, not once a run.
+  std::vector<engine::Context::Caches> caches_;
   float startX_ = 0;
   bool startWaits_ = false;  // the level moves on its own from the start
   bool first_ = true;

@@ -35,6 +35,7 @@ struct Stamp {
 
 // The table as a lookup would see it: the last element of each identifier, or why it fails.
 struct Table {
+  static constexpr bool kContentCache = true;  // parsed again when the file changes
   std::optional<Stamp> stamp;
   std::string failure;
   std::unordered_map<std::string, LocalTexts> byId;

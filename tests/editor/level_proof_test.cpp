@@ -11,10 +11,13 @@
 #include "editor/level_model.h"
 #include "editor/level_store.h"
 #include "engine/audio/audio_backend.h"
+#include "elements/star_event.h"
 #include "engine/content/state_dump.h"
+#include "flow/save_data.h"
 #include "flow/program_state.h"
 #include "harness/level_proof.h"
 #include "harness/solution_run.h"
+#include "levels/level_file.h"
 #include "levels/level_run.h"
 #include "levels/register_levels.h"
 
@@ -201,6 +204,44 @@ TEST_F(ProofBesideTheGameTest, TheGameAndAProofBesideItEachPlayAsAlone) {
       ASSERT_TRUE(gameAlone.dumps[i] == beside.dumps[i])
           << "frame " << i * 10 << ": " << engine::Json::diff(gameAlone.dumps[i], beside.dumps[i]).dump().substr(0, 600);
   }
+}
+
+// A found solution watched in the game: the level file started as the editor's Play does, the
+// solution's recorded input played on it from its first frame, the player's input after.
+TEST_F(ProofBesideTheGameTest, AFoundSolutionPlaysBackInTheGameToThePortalWithItsStars) {
+  LevelModel m;
+  ASSERT_TRUE(m.paint({0, 3, 7}, '*'));
+  ASSERT_TRUE(m.paint({0, 0, 7}, '#'));
+  const std::string text = m.text();
+  game::SearchOptions bounds = fewRuns();
+  bounds.maxRuns = 2000;
+  bounds.maxMoves = 3;
+  const game::Proof proof = game::LevelProver(text, dir / "proof", bounds).wait();
+  ASSERT_EQ(proof.verdict, ProofVerdict::AllStars) << proof.text();
+
+  std::string problem;
+  const std::optional<std::string> script = game::solutionInput(text, proof.steps, dir / "watch", &problem);
+  ASSERT_TRUE(script) << problem;
+  EXPECT_FALSE(game::solutionInput(text, "jump nowhere\n", dir / "watch", &problem)) << "steps that do not parse";
+  EXPECT_FALSE(problem.empty());
+
+  const fs::path level = dir / "mine.lvl";
+  std::ofstream(level) << text;
+  app::RunOptions o;
+  o.levelFile = level.string();
+  startSession(o);
+  // The level is built at the first frame; the playback starts from the next.
+  for (int f = 0; f < 10 && !session->world().findWithTag("Player"); ++f) session->step();
+  ASSERT_TRUE(session->world().findWithTag("Player"));
+  game::watchInput(session->world(), engine::InputScript::parse(*script, "watch"));
+  EXPECT_TRUE(game::watching(session->world()));
+  for (int f = 0; f < 20000 && game::watching(session->world()); ++f) session->step();
+  EXPECT_FALSE(game::watching(session->world())) << "the script ends and the player's input is back";
+  const game::SaveData* save = session->world().findObjectOfType<game::SaveData>();
+  ASSERT_NE(save, nullptr);
+  const int record = game::loadLevelFile(level).level.record();
+  EXPECT_GT(save->levels[static_cast<size_t>(record)].star, 0) << "the portal was reached";
+  EXPECT_EQ(game::StarEvent::starCollected - 1, 1) << "with the level's star";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/fresh_game.h"
@@ -424,6 +425,33 @@ std::string differences(const Json& fresh, const Json& reached) {
   for (const auto& [path, o] : b)
     if (!a.count(path)) out << "  only when reached through Continue: " << path << "\n";
   return out.str();
+}
+
+// The window starts its session on a helper thread while the display opens and runs it on the
+// main one; the class-level fields are one set per thread, so the session's go along.
+TEST_F(SessionPlayTest, ASessionStartedOnAnotherThreadRunsAsOneStartedOnItsOwn) {
+  auto play = [this](bool elsewhere) {
+    if (elsewhere) {
+      game::ProgramStateCopy started;
+      std::thread([&] {
+        start(5);
+        started = game::ProgramStateCopy::take();
+      }).join();
+      started.restore();
+    } else {
+      start(5);
+    }
+    std::vector<Json> dumps;
+    for (int f = 0; f <= 90; ++f) {
+      if (f % 30 == 0) dumps.push_back({engine::dumpWorld(), game::dumpProgramState()});
+      session->step();
+    }
+    return dumps;
+  };
+  const std::vector<Json> here = play(false), elsewhere = play(true);
+  ASSERT_EQ(here.size(), elsewhere.size());
+  for (size_t i = 0; i < here.size(); ++i)
+    EXPECT_TRUE(here[i] == elsewhere[i]) << "frame " << i * 30 << ": " << Json::diff(here[i], elsewhere[i]).dump().substr(0, 400);
 }
 
 TEST_F(SessionPlayTest, ALevelReachedThroughContinueStartsAsTheSameLevelStartedOnItsOwn) {

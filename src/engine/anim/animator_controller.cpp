@@ -17,6 +17,7 @@ namespace {
 constexpr double kTimeSlack = 1e-6;
 
 struct AnimationCache {
+  static constexpr bool kContentCache = true;
   std::map<std::string, std::shared_ptr<const AnimatorController>> controllers;
   std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
 };

@@ -134,6 +134,7 @@ struct CacheEntry {
   uintmax_t size;
 };
 struct ClipCache {
+  static constexpr bool kContentCache = true;
   std::map<std::string, CacheEntry> entries;  // by file
 };
 std::map<std::string, CacheEntry>& cache() { return Context::current().part<ClipCache>().entries; }

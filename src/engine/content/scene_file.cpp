@@ -85,6 +85,7 @@ std::map<std::string, SceneFormat>& formats() {
 }
 
 struct PrefabCache {
+  static constexpr bool kContentCache = true;
   std::unordered_map<std::string, std::shared_ptr<Json>> parsed;  // by prefab name
 };
 std::unordered_map<std::string, std::shared_ptr<Json>>& prefabCache() { return Context::current().part<PrefabCache>().parsed; }

@@ -38,9 +38,22 @@ void Context::startFresh() {
 
 ScopedContext::ScopedContext() : own_(std::make_unique<Context>()), saved_(Context::scoped_) { Context::scoped_ = own_.get(); }
 
+ScopedContext::ScopedContext(Context::Caches& caches) : ScopedContext() {
+  caches_ = &caches;
+  for (auto& [id, part] : caches.parts_) {
+    if (id >= own_->parts_.size()) own_->parts_.resize(id + 1);
+    own_->parts_[id] = std::move(part);
+    own_->madeOrder_.push_back(id);
+  }
+  caches.parts_.clear();
+}
+
 ScopedContext::~ScopedContext() {
   // The run's parts go while the caller's context is current again, as a replaced one does.
   Context::scoped_ = saved_;
+  if (caches_)
+    for (size_t id : own_->madeOrder_)
+      if (own_->parts_[id] && own_->parts_[id]->contentCache()) caches_->parts_.emplace_back(id, std::move(own_->parts_[id]));
   own_.reset();
 }
 

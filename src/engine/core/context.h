@@ -16,6 +16,7 @@
 // the engine on a thread of its own, in a context of its own, beside the running game.
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -49,14 +50,22 @@ public:
     return static_cast<Part<T>&>(*p).value;
   }
 
+  /// The parts that hold only what was read from the content folder (parsed prefabs, clips,
+  /// animations, the localisation table), marked by a `kContentCache` member: the same for every
+  /// session on that content, whatever it played. A harness that plays run after run, each in a
+  /// fresh context, hands them from each run's context to the next (`ScopedContext(Caches&)`).
+  class Caches;
+
 private:
   friend class World;
   struct PartBase {
     virtual ~PartBase() = default;
+    virtual bool contentCache() const = 0;
   };
   template <class T>
   struct Part final : PartBase {
     T value{};
+    bool contentCache() const override { return requires { T::kContentCache; }; }
   };
   static size_t newPartId();
   static Context& makeFirst();
@@ -78,6 +87,12 @@ private:
   friend class ScopedContext;
 };
 
+class Context::Caches {
+private:
+  friend class ScopedContext;
+  std::vector<std::pair<size_t, std::unique_ptr<Context::PartBase>>> parts_;
+};
+
 /// A fresh context for the calling thread for the time this object lives; the one it replaced
 /// is current again after. For a harness that plays runs one after another inside a program
 /// (each level of a check, a proof beside the game) without the caller's state and without
@@ -85,6 +100,9 @@ private:
 class ScopedContext {
 public:
   ScopedContext();
+  /// The same, starting with the content caches in `caches` and giving them back (with what
+  /// the run added to them) as it ends.
+  explicit ScopedContext(Context::Caches& caches);
   ~ScopedContext();
   ScopedContext(const ScopedContext&) = delete;
   ScopedContext& operator=(const ScopedContext&) = delete;
@@ -92,6 +110,7 @@ public:
 private:
   std::unique_ptr<Context> own_;
   Context* saved_;
+  Context::Caches* caches_ = nullptr;
 };
 
 }  // namespace engine

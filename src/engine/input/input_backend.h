@@ -84,6 +84,8 @@ public:
     return ref;
   }
   InputBackend* backend() const { return backend_.get(); }
+  /// Takes the backend out (none is installed after), to wrap it in another or give it back.
+  std::unique_ptr<InputBackend> takeBackend() { return std::move(backend_); }
   /// What the backend reported in the latest Input phase (a recording reads it after each frame).
   const InputFrame& lastFrame() const;
 
