@@ -1,7 +1,10 @@
 // Proving an edited level: the search runs in the background and gives a verdict, the found
 // solution plays with the harness, a "proven" mark holds only while level and solution match,
 // and a level exported with its solution imports again byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "engine/audio/audio_backend.h"
 #include "elements/star_event.h"
 #include "engine/content/state_dump.h"
+#include "engine/platform/data_dir.h"
 #include "flow/save_data.h"
 #include "flow/program_state.h"
 #include "harness/level_proof.h"
@@ -204,6 +208,22 @@ TEST_F(ProofBesideTheGameTest, TheGameAndAProofBesideItEachPlayAsAlone) {
       ASSERT_TRUE(gameAlone.dumps[i] == beside.dumps[i])
           << "frame " << i * 10 << ": " << engine::Json::diff(gameAlone.dumps[i], beside.dumps[i]).dump().substr(0, 600);
   }
+}
+
+// The runs of a proof have saves of their own in scratch folders: the game's lock on its data
+// folder holds throughout, so a second game still cannot start on it.
+TEST_F(ProofBesideTheGameTest, AProofLeavesTheGamesDataFolderLocked) {
+  engine::DataDir::set(dir / "data");
+  ASSERT_EQ(engine::DataDir::lock(), engine::DataDir::Lock::Held);
+  const game::Proof proof = game::LevelProver(walledPortal(), dir / "proof", fewRuns()).wait();
+  EXPECT_EQ(proof.runs, 12);
+  const game::LevelRunReport run = game::runSolution(game::levelFilePath(1), game::solutionFilePath(game::levelFilePath(1)), dir / "run");
+  EXPECT_TRUE(run.passed()) << run.problem;
+  const int other = ::open((dir / "data" / ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the folder's lock was given up";
+  ::close(other);
+  engine::DataDir::unlock();
 }
 
 // A found solution watched in the game: the level file started as the editor's Play does, the
