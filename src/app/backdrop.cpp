@@ -91,17 +91,24 @@ bool planBackdrop(const DrawList& list, float keep, BackdropPlan& plan) {
   return true;
 }
 
-PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h) {
+PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h, int markStep) {
   PixelRuns r;
   r.w = w;
   r.h = h;
+  r.markStep = std::max(1, markStep);
   r.rowStart.reserve(static_cast<size_t>(h) + 1);
+  r.marks.reserve(static_cast<size_t>(h) * r.marksPerRow() * 2);
   for (int y = 0; y < h; ++y) {
     r.rowStart.push_back(static_cast<uint32_t>(r.runs.size()));
     const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+    int nextMark = 0;
     for (int x = 0; x < w;) {
       int n = 1;
       while (x + n < w && row[x + n] == row[x]) ++n;
+      for (; nextMark < x + n; nextMark += r.markStep) {
+        r.marks.push_back(static_cast<uint32_t>(r.runs.size()));
+        r.marks.push_back(static_cast<uint32_t>(x));
+      }
       r.runs.push_back(static_cast<uint32_t>(n));
       r.runs.push_back(row[x]);
       x += n;
@@ -125,6 +132,13 @@ void blendLayer(const BackdropLayer& l, const PixelRuns& runs, uint32_t* dst, in
     const uint32_t* run = runs.runs.data() + runs.rowStart[y - l.y];
     const uint32_t* end = runs.runs.data() + runs.rowStart[y - l.y + 1];
     int x = l.x - ax;
+    if (ax > l.x && runs.marksPerRow() > 0) {
+      // Straight to the run holding the area's first column.
+      const int m = std::min((ax - l.x) / runs.markStep, runs.marksPerRow() - 1);
+      const uint32_t* mark = runs.marks.data() + (static_cast<size_t>(y - l.y) * runs.marksPerRow() + m) * 2;
+      run = runs.runs.data() + mark[0];
+      x = static_cast<int>(mark[1]) + l.x - ax;
+    }
     for (; run < end && x < aw; run += 2) {
       const int n = static_cast<int>(run[0]);
       const uint32_t c = run[1];

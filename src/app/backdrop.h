@@ -61,9 +61,14 @@ struct PixelRuns {
   int w = 0, h = 0;
   std::vector<uint32_t> rowStart;  // h + 1 indices into `runs`, in pairs
   std::vector<uint32_t> runs;      // pairs: how many pixels, the pixel (ARGB)
-  size_t bytes() const { return (rowStart.size() + runs.size()) * sizeof(uint32_t); }
+  /// Every `markStep` pixels of each row: the index into `runs` of the run holding that pixel
+  /// and the column where it starts, so that a part of a row is found without walking it.
+  int markStep = 0;
+  std::vector<uint32_t> marks;
+  int marksPerRow() const { return markStep > 0 ? (w + markStep - 1) / markStep : 0; }
+  size_t bytes() const { return (rowStart.size() + runs.size() + marks.size()) * sizeof(uint32_t); }
   /// The runs of an ARGB picture (`pitch` in pixels).
-  static PixelRuns encode(const uint32_t* pixels, int pitch, int w, int h);
+  static PixelRuns encode(const uint32_t* pixels, int pitch, int w, int h, int markStep = 128);
 };
 
 struct PixelTurn;

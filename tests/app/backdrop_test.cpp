@@ -142,7 +142,8 @@ TEST(BackdropPixels, APictureComposedInPartsIsThePictureComposedWhole) {
   std::vector<uint32_t> back(23 * 17), front(19 * 13);
   for (size_t i = 0; i < back.size(); ++i) back[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
   for (size_t i = 0; i < front.size(); ++i) front[i] = (i % 3 ? 0x80000000u : 0xFF000000u) | static_cast<uint32_t>(i * 40503u);
-  const app::PixelRuns backRuns = app::PixelRuns::encode(back.data(), 23, 23, 17), frontRuns = app::PixelRuns::encode(front.data(), 19, 19, 13);
+  // Marks every 4 pixels, so that parts of rows are found from them.
+  const app::PixelRuns backRuns = app::PixelRuns::encode(back.data(), 23, 23, 17, 4), frontRuns = app::PixelRuns::encode(front.data(), 19, 19, 13, 4);
   app::BackdropLayout layout;
   layout.w = w;
   layout.h = h;
