@@ -59,9 +59,12 @@ shot logo English --scene 0 --frames 80
 shot intro English --scene 2 --frames 200
 shot worlds English --input "$(script worlds 'key return')" --frames 900
 shot levels English --input "$(script levels 'key return' 'wait 150' 'key return')" --frames 900
-shot language English --input "$(script language 'key down' 'wait 10' 'key return')" --frames 900
-shot options English --input "$(script options 'key down' 'wait 10' 'key down' 'wait 10' 'key return')" --frames 900
-shot credits English --input "$(script credits 'key down' 'wait 10' 'key down' 'wait 10' 'key down' 'wait 10' 'key return')" --frames 900
+shot language English --input "$(script language 'key down' 'wait 10' 'key down' 'wait 10' 'key return')" --frames 900
+shot options English --input "$(script options 'key down' 'wait 10' 'key down' 'wait 10' 'key down' 'wait 10' 'key return')" --frames 900
+shot credits English --input "$(script credits 'key down' 'wait 10' 'key down' 'wait 10' 'key down' 'wait 10' 'key down' 'wait 10' 'key return')" --frames 900
+# The level editor: Create, then New; a few bricks painted with the cursor keys.
+shot editor-list English --input "$(script editor-list 'key down' 'wait 10' 'key return')" --frames 900
+shot editor English --input "$(script editor 'key down' 'wait 10' 'key return' 'wait 120' 'key return' 'wait 60' 'key return' 'wait 10' 'key up' 'wait 5' 'key right' 'wait 5' 'key return' 'wait 5' 'key right' 'wait 5' 'key return')" --frames 1000
 
 # A level of each world a moment after it starts (the first is the tutorial with its hint).
 for level in 1 3 18 35 52 70 86; do

@@ -1,5 +1,7 @@
 #include "app/game_types.h"
 
+#include "app/editor_proof.h"
+#include "editor/register_editor.h"
 #include "elements/register_elements.h"
 #include "flow/register_flow.h"
 #include "flow/save_data.h"
@@ -22,11 +24,13 @@ void registerGameTypes() {
   game::registerFlowTypes();
   game::registerMenusTypes();
   game::registerLevelsTypes();
+  game::registerEditorTypes();
 }
 
 void startGame() {
   game::SaveData::ensureOne();
   game::NoticeBanner::ensureOne();
+  installEditorProofs();
   // The logo scene fixes the language again when the game starts there; a run that starts in
   // another scene (--scene, --level) reads in the same language from its first frame.
   game::ReadLocalFile::_nowLocalType =

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "flow/editor_play.h"
 #include "flow/io_helper.h"
 
 namespace game {
 
 Level* currentLevelRecord(SaveData* save, std::string_view who) {
+  // A level played from the editor keeps its numbers apart from the player's progress.
+  if (EditorPlay* play = EditorPlay::active()) return &play->record;
   if (!save) return nullptr;
   const int scene = engine::world().activeSceneBuildIndex();
   const int record = layout::recordOfScene(scene);
@@ -21,6 +24,9 @@ Level* currentLevelRecord(SaveData* save, std::string_view who) {
   return &save->levels[record];
 }
 
-void writeSaveFile(const SaveData& save) { IOHelper::SetData(save.filename, save.levels); }
+void writeSaveFile(const SaveData& save) {
+  if (EditorPlay::active()) return;
+  IOHelper::SetData(save.filename, save.levels);
+}
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "flow/editor_play.h"
 #include "flow/io_helper.h"
 #include "flow/save_data.h"
 #include "flow/ui_level_select.h"
@@ -27,7 +28,7 @@ void BlackPanel::start() {
 
 void BlackPanel::selectRecord(int record) {
   SaveData* data = save.get();
-  if (!data) return;
+  if (!data || EditorPlay::active()) return;
   const int count = static_cast<int>(data->levels.size());
   if (record < 0 || record >= count) {
     // Indexing by it would write outside the records; the load still goes ahead.

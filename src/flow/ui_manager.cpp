@@ -4,6 +4,7 @@
 
 #include "flow/black_panel.h"
 #include "flow/cutscene.h"
+#include "flow/editor_play.h"
 #include "menus/sound_list.h"
 #include "menus/sound_manager.h"
 #include "levels/scene_layout.h"
@@ -75,6 +76,11 @@ void UIManager::ContinueButton() {
   if (SoundManager* sound = SoundManager::Instance()) sound->StopAmbience();
   startFade();
   BlackPanel::shouldDestroyScene = true;
+  if (EditorPlay::active()) {
+    // A level played from the editor leads back to the editor, not to the next level.
+    BlackPanel::levelToLoad = layout::kMenuScene;
+    return;
+  }
   if (b == layout::lastLevelFromEnd(n)) {
     // After the last level: back to the logo scene, and from there to the menu.
     BlackPanel::levelToLoad = layout::kLogoScene;

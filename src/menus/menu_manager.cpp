@@ -1,5 +1,8 @@
 #include "menus/menu_manager.h"
 
+#include "editor/level_editor.h"
+#include "engine/ui/canvas.h"
+#include "flow/editor_play.h"
 #include "flow/save_data.h"
 #include "menus/menu_config.h"
 #include "menus/sound_list.h"
@@ -14,6 +17,16 @@ void MenuManager::visitFields(engine::FieldVisitor& v) {
 
 void MenuManager::start() {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(SoundList::music_main, true);
+  // Back from a level played in the editor: the editor opens again on that level.
+  if (EditorPlay::active()) {
+    const std::string name = EditorPlay::finish();
+    if (uiPrivacy) uiPrivacy->setActive(false);
+    if (uiMenu) uiMenu->setActive(false);
+    LevelEditor& editor = LevelEditor::ensureOne();
+    if (uiMenu) editor.openList(uiMenu->getComponent<engine::CanvasGroup>());
+    editor.openLevel(name);
+    return;
+  }
   SaveData* save = engine::world().findObjectOfType<SaveData>();
   // The agreement is not recorded: it shows on every visit until some level is completed.
   if (save && save->GetCompleteLevel() == 0) {

@@ -8,6 +8,7 @@
 #include "menus/button_base.h"
 #include "menus/menu_focus.h"
 #include "menus/read_local_file.h"
+#include "menus/ui_build.h"
 
 namespace game {
 namespace {
@@ -17,32 +18,6 @@ constexpr float kMargin = 24.0f;
 constexpr float kButtonWidth = 170.0f, kButtonHeight = 64.0f;
 const engine::Color kPlateColor{0.09f, 0.11f, 0.16f, 0.94f};
 const engine::Color kBorderColor{1.0f, 0.85f, 0.3f, 1.0f};
-
-engine::RectTransform& rectOf(engine::Object& o, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::Vec2 pivot,
-                              engine::Vec2 size, engine::Vec2 position) {
-  auto* r = o.addComponent<engine::RectTransform>();
-  r->anchorMin = anchorMin;
-  r->anchorMax = anchorMax;
-  r->pivot = pivot;
-  r->sizeDelta = size;
-  r->anchoredPosition = position;
-  return *r;
-}
-
-engine::Text& textOn(engine::Object& o, int size, engine::Text::Alignment alignment) {
-  auto* t = o.addComponent<engine::Text>();
-  t->fontSize = size;
-  t->alignment = alignment;
-  t->color = engine::Color{1.0f};
-  t->raycastTarget = false;
-  return *t;
-}
-
-std::string localText(const std::string& id) {
-  ReadLocalFile::Lookup found = ReadLocalFile::GetLocalText(id);
-  if (found.failed || !found.text || found.text->empty()) return id;
-  return *found.text;
-}
 
 }  // namespace
 

@@ -67,6 +67,7 @@ void registerMenusTypes() {
       .op("Click_DisagreePanelCancel", &UIMain::Click_DisagreePanelCancel);
   r.add<UIMenu>("UIMenu")
       .op("StartButton", &UIMenu::StartButton)
+      .op("CreateButton", &UIMenu::CreateButton)
       .op("CreditsButton", &UIMenu::CreditsButton)
       .op("LanguageButton", &UIMenu::LanguageButton)
       .op("QuitButton", &UIMenu::QuitButton)

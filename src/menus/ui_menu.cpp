@@ -1,5 +1,6 @@
 #include "menus/ui_menu.h"
 
+#include "editor/level_editor.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/platform/device_services.h"
@@ -45,6 +46,8 @@ void UIMenu::update() {
 }
 
 void UIMenu::StartButton() { showWorld = true; }
+
+void UIMenu::CreateButton() { LevelEditor::ensureOne().openList(getComponent<engine::CanvasGroup>()); }
 
 void UIMenu::CreditsButton() { showCredits = true; }
 

@@ -31,6 +31,8 @@ public:
   void visitFields(engine::FieldVisitor& v) override;
 
   void StartButton();
+  /// Opens the level editor's list of the player's own levels.
+  void CreateButton();
   void CreditsButton();
   void LanguageButton();
   void QuitButton();

@@ -33,6 +33,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "editor/level_editor.h"
 #include "flow/level_title.h"
 #include "levels/level_builder.h"
 #include "levels/level_file.h"
@@ -67,11 +68,47 @@ std::vector<CodeTexts> codeTexts() {
     keyTexts.push_back(std::string("UI_KEY_") + key);
   for (const char* action : {"WalkLeft", "WalkRight", "Jump", "TiltLeft", "TiltRight", "Pause"})
     for (const char* slot : {"1", "2"}) r.push_back({std::string("Window/") + action + slot + "/Label", keyTexts});
+  // The level editor's screens, which code builds and labels.
+  const std::vector<std::string> status = {"UI_EDITOR_NO_LEVELS", "UI_EDITOR_IMPORT_NONE", "UI_EDITOR_EXPORTED",
+                                           "UI_EDITOR_IMPORTED", "UI_EDITOR_IMPORT_REFUSED"};
+  std::vector<std::string> problems;
+  for (const char* p : {"SECOND_START", "NO_START", "START_SECTION", "NO_PORTAL", "FOURTH_STAR", "BOSS_PAIR", "UNKNOWN_CELL",
+                        "NO_DESTINATION", "SECTION_UNREACHED", "LIFT_SPAN", "STEP_HINT", "TOO_LARGE"})
+    problems.push_back(std::string("UI_EDITOR_PROBLEM_") + p);
+  std::vector<std::string> editStatus = {"UI_EDITOR_PROVING",        "UI_EDITOR_VERDICT_ALL",      "UI_EDITOR_VERDICT_SOME",
+                                         "UI_EDITOR_VERDICT_NONE",   "UI_EDITOR_VERDICT_CANCELLED", "UI_EDITOR_VERDICT_NOT_BUILT",
+                                         "UI_EDITOR_NO_PROVER",      "UI_EDITOR_FIX_FIRST",        "UI_EDITOR_SAVE_FAILED",
+                                         "UI_EDITOR_GRID_HINT"};
+  editStatus.insert(editStatus.end(), problems.begin(), problems.end());
+  const std::vector<std::string> settings = {"UI_EDITOR_WORLD",       "UI_EDITOR_FLOATING",   "UI_EDITOR_STILL",
+                                             "UI_EDITOR_AMBIENCE",    "UI_EDITOR_TITLE",      "UI_EDITOR_SECTION",
+                                             "UI_EDITOR_WIND_GROUP",  "UI_EDITOR_TURN",       "UI_EDITOR_GROUP_START",
+                                             "UI_EDITOR_PICK_SWITCHES", "UI_EDITOR_PICK_DESTINATION", "UI_NOTICE_OK"};
+  const std::vector<CodeTexts> editor = {
+      {"Levels/Title", {"UI_EDITOR_LEVELS", "UI_EDITOR_IMPORT"}}, {"Levels/Status", status},
+      {"Levels/New/Label", {"UI_EDITOR_NEW"}}, {"Levels/Open/Label", {"UI_EDITOR_OPEN"}},
+      {"Levels/Duplicate/Label", {"UI_EDITOR_DUPLICATE"}}, {"Levels/Rename/Label", {"UI_EDITOR_RENAME"}},
+      {"Levels/Delete/Label", {"UI_EDITOR_DELETE"}}, {"Levels/Export/Label", {"UI_EDITOR_EXPORT"}},
+      {"Levels/Import/Label", {"UI_EDITOR_IMPORT"}}, {"Levels/Back/Label", {"UI_MENU_BACK"}},
+      {"Row1/Label", {"UI_EDITOR_PROVEN"}},
+      {"TextEntry/Plate/Prompt", {"UI_EDITOR_NAME_PROMPT", "UI_EDITOR_TITLE_PROMPT", "UI_EDITOR_NAME_TAKEN"}},
+      {"TextEntry/Plate/OK/Label", {"UI_NOTICE_OK"}}, {"TextEntry/Plate/Cancel/Label", {"UI_MENU_CANCEL"}},
+      {"Confirm/Plate/Text", {"UI_EDITOR_DELETE_CONFIRM"}}, {"Confirm/Plate/Delete/Label", {"UI_EDITOR_DELETE"}},
+      {"Confirm/Plate/Cancel/Label", {"UI_MENU_CANCEL"}},
+      {"Edit/Back/Label", {"UI_MENU_BACK"}}, {"Edit/Undo/Label", {"UI_EDITOR_UNDO"}}, {"Edit/Redo/Label", {"UI_EDITOR_REDO"}},
+      {"Edit/Play/Label", {"UI_EDITOR_PLAY"}}, {"Edit/Prove/Label", {"UI_EDITOR_PROVE", "UI_MENU_CANCEL"}},
+      {"Edit/Paint/Label", {"UI_EDITOR_PAINT"}}, {"Edit/Fill/Label", {"UI_EDITOR_FILL"}},
+      {"Edit/Move/Label", {"UI_EDITOR_MOVE"}}, {"Edit/Pick/Label", {"UI_EDITOR_PICK"}},
+      {"Edit/Side", {"UI_EDITOR_LEVEL", "UI_EDITOR_ELEMENT", "UI_EDITOR_PICK_DESTINATION", "UI_EDITOR_PICK_SWITCHES"}},
+      {"Edit/Problems", problems}, {"Edit/Status", editStatus}, {"Edit/Name", {"UI_EDITOR_PROVEN"}}};
+  r.insert(r.end(), editor.begin(), editor.end());
+  for (int i = 1; i <= 6; ++i) r.push_back({"Edit/Setting" + std::to_string(i) + "/Label", settings});
   return r;
 }
 
 // Numbers that code writes, at their widest in play, by the end of the element's path.
-const std::vector<std::pair<std::string, std::string>> kCodeNumbers = {{"Info/Star", "45 / 45"}, {"Info/Death", "9999"}};
+const std::vector<std::pair<std::string, std::string>> kCodeNumbers = {
+    {"Info/Star", "45 / 45"}, {"Info/Death", "9999"}, {"Row1/Label", "A level of a long name 1234"}, {"Edit/Name", "A level of a long name 1234"}};
 
 // Every level title's id in the localisation table.
 std::vector<std::string> levelTitleIds() {
@@ -152,33 +189,8 @@ void collect(Object& o, const std::string& file, std::vector<Box>& out) {
   for (Object* child : o.children()) collect(*child, file, out);
 }
 
-}  // namespace
-
-TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
-  app::TextRenderer renderer(nullptr);
-  if (!renderer.catalog().primary()) GTEST_SKIP() << "no font is installed";
-  for (app::CjkForm form : {app::CjkForm::SimplifiedChinese, app::CjkForm::TraditionalChinese, app::CjkForm::Japanese,
-                            app::CjkForm::Korean})
-    if (!renderer.catalog().cjk(form)) GTEST_SKIP() << "no CJK face is installed for form " << static_cast<int>(form);
-
-  // The menu scene (with the options panel and the fade panel it places), the logo and the
-  // intro, and the in-level menus and screen layer that the shared scene and levels place.
-  world = std::make_unique<World>();
-  std::vector<Box> boxes;
-  LogCapture quiet;
-  for (const char* scene : {"scenes/menu.json", "scenes/logo.json", "scenes/intro.json"}) {
-    const std::vector<Object*> before = world->roots();
-    ASSERT_TRUE(SceneFiles::loadFile(fs::path(QT_CONTENT_DIR) / scene)) << scene;
-    for (Object* root : world->roots())
-      if (std::find(before.begin(), before.end(), root) == before.end()) collect(*root, scene, boxes);
-  }
-  for (const char* prefab : {"level_ui", "game_ui"}) {
-    Object* root = SceneFiles::instantiatePrefab(prefab);
-    ASSERT_NE(root, nullptr) << prefab;
-    collect(*root, std::string("prefabs/") + prefab + ".json", boxes);
-  }
-  ASSERT_GT(boxes.size(), 60u) << "the menus' text elements were found";
-
+// Every box's texts, in every language, fit the box and keep apart from their siblings' texts.
+void checkFit(app::TextRenderer& renderer, const std::vector<Box>& boxes) {
   std::map<std::string, std::pair<int, int>> measured;  // one layout per distinct text and box
   for (int language = 1; language <= 12; ++language) {
     const auto local = static_cast<game::Local>(language);
@@ -237,6 +249,59 @@ TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
           }
       }
   }
+}
+
+}  // namespace
+
+TEST_F(TextFitTest, EveryMenuTextFitsItsBoxInEveryLanguage) {
+  app::TextRenderer renderer(nullptr);
+  if (!renderer.catalog().primary()) GTEST_SKIP() << "no font is installed";
+  for (app::CjkForm form : {app::CjkForm::SimplifiedChinese, app::CjkForm::TraditionalChinese, app::CjkForm::Japanese,
+                            app::CjkForm::Korean})
+    if (!renderer.catalog().cjk(form)) GTEST_SKIP() << "no CJK face is installed for form " << static_cast<int>(form);
+
+  // The menu scene (with the options panel and the fade panel it places), the logo and the
+  // intro, and the in-level menus and screen layer that the shared scene and levels place.
+  world = std::make_unique<World>();
+  std::vector<Box> boxes;
+  LogCapture quiet;
+  for (const char* scene : {"scenes/menu.json", "scenes/logo.json", "scenes/intro.json"}) {
+    const std::vector<Object*> before = world->roots();
+    ASSERT_TRUE(SceneFiles::loadFile(fs::path(QT_CONTENT_DIR) / scene)) << scene;
+    for (Object* root : world->roots())
+      if (std::find(before.begin(), before.end(), root) == before.end()) collect(*root, scene, boxes);
+  }
+  for (const char* prefab : {"level_ui", "game_ui"}) {
+    Object* root = SceneFiles::instantiatePrefab(prefab);
+    ASSERT_NE(root, nullptr) << prefab;
+    collect(*root, std::string("prefabs/") + prefab + ".json", boxes);
+  }
+  ASSERT_GT(boxes.size(), 60u) << "the menus' text elements were found";
+
+  checkFit(renderer, boxes);
+}
+
+TEST_F(TextFitTest, EveryTextOfTheLevelEditorFitsItsBoxInEveryLanguage) {
+  app::TextRenderer renderer(nullptr);
+  if (!renderer.catalog().primary() || !renderer.catalog().cjk(app::CjkForm::Japanese))
+    GTEST_SKIP() << "the fonts of scripts/install-deps are not installed";
+  world = std::make_unique<World>();
+  LogCapture quiet;
+  game::LevelEditor& editor = game::LevelEditor::ensureOne();
+  const std::optional<std::string> name = editor.store().create();
+  ASSERT_TRUE(name);
+  ASSERT_TRUE(editor.openLevel(*name));
+  // Each screen shows while it is measured, as it is drawn.
+  std::vector<Box> boxes;
+  for (const char* screen : {"Levels", "TextEntry", "Confirm", "Edit"}) {
+    Object* o = editor.object().findChild(screen);
+    ASSERT_NE(o, nullptr) << screen;
+    o->setActive(true);
+    collect(*o, "the level editor", boxes);
+    o->setActive(false);
+  }
+  ASSERT_GT(boxes.size(), 30u) << "the editor's text elements were found";
+  checkFit(renderer, boxes);
 }
 
 namespace {

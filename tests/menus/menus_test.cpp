@@ -744,13 +744,13 @@ TEST_F(MenusTest, ArrowsMoveAVisibleFocusAndEnterAndEscapePressLikeAPointer) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->activeInHierarchy());
   press(Key::Down);
-  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
-  EXPECT_EQ(frame->parent()->path(), "Menu/MainMenu/Language") << "the frame follows";
+  EXPECT_EQ(focused(), "Menu/MainMenu/Create");
+  EXPECT_EQ(frame->parent()->path(), "Menu/MainMenu/Create") << "the frame follows";
   input->setAxis(InputAxis::Vertical, -1);  // the stick
   steps(1);
   input->setAxis(InputAxis::Vertical, 0);
   steps(1);
-  EXPECT_EQ(focused(), "Menu/MainMenu/Options");
+  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
   press(Key::Up);
   press(Key::Up);
   press(Key::Up);
@@ -759,11 +759,11 @@ TEST_F(MenusTest, ArrowsMoveAVisibleFocusAndEnterAndEscapePressLikeAPointer) {
   // Held: repeats after a pause.
   input->setKey(Key::Down, true);
   steps(1);
-  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
+  EXPECT_EQ(focused(), "Menu/MainMenu/Create");
   steps(20);
-  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
+  EXPECT_EQ(focused(), "Menu/MainMenu/Create");
   steps(10);
-  EXPECT_EQ(focused(), "Menu/MainMenu/Options");
+  EXPECT_EQ(focused(), "Menu/MainMenu/Language");
   input->setKey(Key::Down, false);
   press(Key::Up);
   press(Key::Up);

@@ -83,6 +83,8 @@ public:
 
   // Scenes
   void setSceneLoader(SceneLoader loader) { loader_ = std::move(loader); }
+  /// The loader set last (empty when none is).
+  const SceneLoader& sceneLoader() const { return loader_; }
   /// Requests a load at the start of the next frame, in the order requested. A replacing load
   /// destroys every object not kept alive and makes the scene the active one.
   void loadScene(int buildIndex, bool additive = false);
