@@ -868,6 +868,22 @@ void LevelEditor::stepProof() {
     case ProofOutcome::Verdict::Cancelled: verdict_ = localText("UI_EDITOR_VERDICT_CANCELLED"); break;
     case ProofOutcome::Verdict::NotBuilt: verdict_ = localText("UI_EDITOR_VERDICT_NOT_BUILT"); break;
   }
+  // The solution's figures as hints: the search is breadth first, so its moves are the fewest
+  // that finish the level; its turns are the quarter turns that the route needs.
+  if (!outcome->steps.empty()) {
+    int moves = 0, turns = 0;
+    size_t at = 0;
+    while (at < outcome->steps.size()) {
+      size_t end = outcome->steps.find('\n', at);
+      if (end == std::string::npos) end = outcome->steps.size();
+      const std::string line = trimmed(std::string_view(outcome->steps).substr(at, end - at));
+      at = end + 1;
+      if (line.empty() || line[0] == '#' || line.starts_with("settle") || line.starts_with("wait")) continue;
+      ++moves;
+      if (line.starts_with("tilt")) ++turns;
+    }
+    verdict_ += "   " + engine::Notices::format(localText("UI_EDITOR_SOLUTION_FIGURES"), {std::to_string(moves), std::to_string(turns)});
+  }
   // A solution that takes every star proves the level it was found for; the level may have been
   // edited meanwhile, and then the mark does not hold for it.
   if (outcome->verdict == ProofOutcome::Verdict::AllStars && !outcome->steps.empty()) {

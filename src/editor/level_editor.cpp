@@ -396,6 +396,9 @@ void LevelEditor::Click_ListBack() {
     return;
   }
   showScreen(nullptr);
+  // Back from a level played from the editor, the fade panel shows the level selection beneath
+  // the editor, as after any level; the main menu comes back alone.
+  if (engine::Object* levels = engine::world().findWithTag("UILevelSelect")) levels->broadcastMessage("Hide");
   engine::CanvasGroup* menu = returnTo_.get();
   if (!menu)
     if (engine::Object* m = engine::world().findWithTag("UIMenu")) menu = m->getComponent<engine::CanvasGroup>();

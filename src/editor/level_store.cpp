@@ -214,6 +214,9 @@ bool LevelStore::remove(const std::string& name, std::string* error) {
     fail(error, "cannot remove " + levelPath(name).string() + (ec ? ": " + ec.message() : ": there is no such level"));
     return false;
   }
+  // The browser build copies the folder to its persistent store on each change; a removal is
+  // one too, else the level would come back at the next visit.
+  engine::Files::noteChange(levelPath(name));
   return true;
 }
 

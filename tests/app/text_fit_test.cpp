@@ -78,7 +78,7 @@ std::vector<CodeTexts> codeTexts() {
   std::vector<std::string> editStatus = {"UI_EDITOR_PROVING",        "UI_EDITOR_VERDICT_ALL",      "UI_EDITOR_VERDICT_SOME",
                                          "UI_EDITOR_VERDICT_NONE",   "UI_EDITOR_VERDICT_CANCELLED", "UI_EDITOR_VERDICT_NOT_BUILT",
                                          "UI_EDITOR_NO_PROVER",      "UI_EDITOR_FIX_FIRST",        "UI_EDITOR_SAVE_FAILED",
-                                         "UI_EDITOR_GRID_HINT"};
+                                         "UI_EDITOR_GRID_HINT", "UI_EDITOR_SOLUTION_FIGURES"};
   editStatus.insert(editStatus.end(), problems.begin(), problems.end());
   const std::vector<std::string> settings = {"UI_EDITOR_WORLD",       "UI_EDITOR_FLOATING",   "UI_EDITOR_STILL",
                                              "UI_EDITOR_AMBIENCE",    "UI_EDITOR_TITLE",      "UI_EDITOR_SECTION",

@@ -14,6 +14,7 @@
 #include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "editor/level_editor.h"
+#include "engine/core/notices.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/input_backend.h"
@@ -148,7 +149,9 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   for (int i = 0; i < 3000 && !editor->proofEnded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   steps(1);
   ASSERT_FALSE(editor->proving());
-  EXPECT_EQ(editor->verdict(), game::localText("UI_EDITOR_VERDICT_ALL"));
+  // The verdict, and the solution's figures as hints: one walk to the portal, no turn.
+  EXPECT_EQ(editor->verdict(), game::localText("UI_EDITOR_VERDICT_ALL") + "   " +
+                                   Notices::format(game::localText("UI_EDITOR_SOLUTION_FIGURES"), {"1", "0"}));
   EXPECT_TRUE(editor->proven());
   const fs::path levels = dir / "data" / "levels";
   const std::string levelText = slurp(levels / (name + ".lvl"));

@@ -252,6 +252,11 @@ std::optional<std::filesystem::path> Files::keepAside(const std::filesystem::pat
 void Files::setChangeHook(ChangeHook hook) { changeHook() = hook; }
 void Files::setScratchWrites(bool scratch) { Context::current().part<ScratchWrites>().on = scratch; }
 
+void Files::noteChange(const std::filesystem::path& file) {
+  if (Context::current().part<ScratchWrites>().on) return;
+  if (changeHook()) changeHook()(file);
+}
+
 int Files::removeStaleTemporaries(const std::filesystem::path& file) {
   // The names writeAtomic makes: ".<name>.tmp-XXXXXX" beside the file.
   const std::string prefix = "." + file.filename().string() + ".tmp-";

@@ -60,5 +60,7 @@ void setChangeHook(ChangeHook hook);
 /// Writes made in the calling context are scratch files (a harness run's save): they are not
 /// flushed to disk and do not call the change hook.
 void setScratchWrites(bool scratch);
+/// Tells the change hook about a change made otherwise (a file removed).
+void noteChange(const std::filesystem::path& file);
 
 }  // namespace engine::Files
