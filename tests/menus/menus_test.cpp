@@ -1180,15 +1180,15 @@ TEST_F(MenusTest, APointerPressMovesTheFocusFrameToTheControlPressed) {
 TEST_F(MenusTest, AFocusedControlThatStopsTakingInputOrIsHiddenGivesTheFocusBack) {
   openMenu(1);
   press(Key::Down);
-  ASSERT_EQ(focused(), "Menu/MainMenu/Language");
-  auto* language = find("Menu/MainMenu/Language").getComponent<Button>();
-  language->interactable = false;
+  ASSERT_EQ(focused(), "Menu/MainMenu/Create");
+  auto* create = find("Menu/MainMenu/Create").getComponent<Button>();
+  create->interactable = false;
   steps(1);
   EXPECT_EQ(focused(), "Menu/MainMenu/Start") << "back to the panel's first control";
-  language->interactable = true;
+  create->interactable = true;
   press(Key::Down);
-  ASSERT_EQ(focused(), "Menu/MainMenu/Language");
-  find("Menu/MainMenu/Language").setActive(false);
+  ASSERT_EQ(focused(), "Menu/MainMenu/Create");
+  find("Menu/MainMenu/Create").setActive(false);
   steps(1);
   EXPECT_EQ(focused(), "Menu/MainMenu/Start");
 }
