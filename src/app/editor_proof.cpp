@@ -39,14 +39,9 @@ private:
 }  // namespace
 
 void installEditorProofs() {
-#ifdef __EMSCRIPTEN__
-  // The browser build has no threads for LevelProver's search: Prove says it cannot prove here.
-  game::installProofStarter({});
-#else
   game::installProofStarter([](const std::string& levelText) -> std::unique_ptr<game::ProofJob> {
     return std::make_unique<ProverJob>(levelText);
   });
-#endif
 }
 
 }  // namespace app
