@@ -208,12 +208,13 @@ bool LevelStore::remove(const std::string& name, std::string* error) {
     fail(error, "\"" + name + "\" is not a level name");
     return false;
   }
+  // The level goes first: if it cannot be removed, its solution stays with it.
   std::error_code ec;
-  fs::remove(solutionPath(name), ec);
   if (!fs::remove(levelPath(name), ec) || ec) {
     fail(error, "cannot remove " + levelPath(name).string() + (ec ? ": " + ec.message() : ": there is no such level"));
     return false;
   }
+  fs::remove(solutionPath(name), ec);
   // The browser build copies the folder to its persistent store on each change; a removal is
   // one too, else the level would come back at the next visit.
   engine::Files::noteChange(levelPath(name));

@@ -43,6 +43,14 @@ TEST_F(LevelStoreTest, LevelsAreMadeCopiedRenamedAndRemovedWithTheirSolutions) {
   EXPECT_EQ(store.solution("Renamed_1"), "right 10\n");
   EXPECT_FALSE(fs::exists(folder() / "Copy.solution"));
   EXPECT_EQ(store.read("Renamed_1"), store.read(*a));
+
+  // A level that cannot be removed (here a folder in its place) keeps its solution.
+  fs::create_directories(folder() / "Stuck.lvl" / "inside");
+  ASSERT_TRUE(store.writeSolution("Stuck", "left 5\n"));
+  std::string error;
+  EXPECT_FALSE(store.remove("Stuck", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(store.solution("Stuck"), "left 5\n");
 }
 
 TEST_F(LevelStoreTest, NamesThatCouldLeaveTheFolderAreRefused) {
