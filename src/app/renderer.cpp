@@ -206,10 +206,11 @@ SDL_Texture* Renderer::linearTexture(SDL_Surface* s) {
 }
 
 size_t Renderer::CopyKeyHash::operator()(const CopyKey& k) const {
-  size_t h = 1469598103934665603ull;
+  // FNV-1a in 64 bits on every target (size_t is 32 bits on wasm32), folded to size_t at the end.
+  uint64_t h = 1469598103934665603ull;
   for (int v : {k.picture, k.variant, k.sx, k.sy, k.sw, k.sh, k.w, k.h, int(k.rx), int(k.ry), int(k.dx), int(k.dy), static_cast<int>(k.tint)})
-    h = (h ^ static_cast<size_t>(static_cast<unsigned>(v))) * 1099511628211ull;
-  return h;
+    h = (h ^ static_cast<uint64_t>(static_cast<unsigned>(v))) * 1099511628211ull;
+  return static_cast<size_t>(h ^ (h >> 32));
 }
 
 Renderer::Renderer(SDL_Renderer* renderer, bool software) : renderer_(renderer), software_(software), text_(renderer) {

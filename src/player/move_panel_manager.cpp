@@ -27,11 +27,14 @@ void MovePanelManager::onDestroy() {
 }
 
 void MovePanelManager::DragToMove(engine::Vec2 dir) {
+  // The sign of the drag along the axis that walks in this orientation: a finger that has not
+  // moved along it (back at the start, or straight across) does not walk.
+  const auto sign = [](float v) { return (v > 0) - (v < 0); };
   switch (screenDirection()) {
-    case 0: moveDir = dir.x > 0 ? 1 : -1; break;
-    case 1: moveDir = dir.y > 0 ? 1 : -1; break;
-    case 2: moveDir = dir.x > 0 ? -1 : 1; break;
-    case 3: moveDir = dir.y > 0 ? -1 : 1; break;
+    case 0: moveDir = sign(dir.x); break;
+    case 1: moveDir = sign(dir.y); break;
+    case 2: moveDir = -sign(dir.x); break;
+    case 3: moveDir = -sign(dir.y); break;
     default: break;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "../support/fresh_game.h"
 #include "editor/level_store.h"
+#include "engine/platform/files.h"
 #include "engine/core/notices.h"
 
 namespace editor_test {
@@ -51,6 +52,25 @@ TEST_F(LevelStoreTest, LevelsAreMadeCopiedRenamedAndRemovedWithTheirSolutions) {
   EXPECT_FALSE(store.remove("Stuck", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(store.solution("Stuck"), "left 5\n");
+}
+
+// The browser build copies the data folder to its persistent store when the change hook says a
+// file changed: a removal that did not say so would bring a deleted level back after a reload.
+std::vector<std::string>* changesSeen = nullptr;
+
+TEST_F(LevelStoreTest, EveryChangeOfTheStoreReachesTheChangeHookRemovalsToo) {
+  LevelStore store(folder());
+  ASSERT_TRUE(store.write("A", "grid\n@O\n"));
+  ASSERT_TRUE(store.writeSolution("A", "right 1\n"));
+  std::vector<std::string> seen;
+  changesSeen = &seen;
+  struct Unhook {
+    ~Unhook() { engine::Files::setChangeHook(nullptr); }
+  } unhook;
+  engine::Files::setChangeHook([](const fs::path& f) { changesSeen->push_back(f.filename().string()); });
+  ASSERT_TRUE(store.rename("A", "B"));
+  ASSERT_TRUE(store.remove("B"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"B.lvl", "B.solution", "A.lvl", "B.lvl"}));
 }
 
 TEST_F(LevelStoreTest, NamesThatCouldLeaveTheFolderAreRefused) {

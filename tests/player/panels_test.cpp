@@ -22,15 +22,16 @@ TEST_F(PanelsTest, ADragWalksBySignOfTheComponentThatTheOrientationUses) {
     int moveDir;
   };
   const Case cases[] = {
-      {0, {30, 0}, 1},  {0, {-30, 0}, -1}, {0, {0, 30}, -1},   // dx; zero counts as negative
-      {1, {0, 30}, 1},  {1, {0, -30}, -1}, {1, {30, 0}, -1},   // dy
-      {2, {30, 0}, -1}, {2, {-30, 0}, 1},  {2, {0, -30}, 1},   // dx, reversed
-      {3, {0, 30}, -1}, {3, {0, -30}, 1},  {3, {-30, 0}, 1},   // dy, reversed: up walks left
+      {0, {30, 0}, 1},  {0, {-30, 0}, -1}, {0, {0, 30}, 0},    // dx; none along it stands
+      {1, {0, 30}, 1},  {1, {0, -30}, -1}, {1, {30, 0}, 0},    // dy
+      {2, {30, 0}, -1}, {2, {-30, 0}, 1},  {2, {0, -30}, 0},   // dx, reversed
+      {3, {0, 30}, -1}, {3, {0, -30}, 1},  {3, {-30, 0}, 0},   // dy, reversed: up walks left
+      {0, {0, 0}, 0},   {3, {0, 0}, 0},                        // back where the drag began
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "direction " << c.direction << " drag (" << c.drag.x << ", " << c.drag.y << ")");
     m.direction = c.direction;
-    m.moveDir = 0;
+    m.moveDir = 2;  // no drag gives this: every case must set it
     m.DragToMove(c.drag);
     EXPECT_EQ(m.moveDir, c.moveDir);
   }
