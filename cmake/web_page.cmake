@@ -16,7 +16,7 @@ add_dependencies(quarterturn web_fonts)
 
 file(GLOB_RECURSE QT_CONTENT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
 set_target_properties(quarterturn PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${QT_WEB_OUT}" SUFFIX ".js"
-                      LINK_DEPENDS "${QT_CONTENT_FILES};${CMAKE_SOURCE_DIR}/web/pre.js;${QT_WEB_FONTS}/DejaVuSans.ttf;${QT_WEB_FONTS}/wqy-microhei.ttf")
+                      LINK_DEPENDS "${QT_CONTENT_FILES};${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/sdl_deps.js;${QT_WEB_FONTS}/DejaVuSans.ttf;${QT_WEB_FONTS}/wqy-microhei.ttf")
 target_link_options(quarterturn PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${QT_WEB_FONTS}@/fonts"
@@ -29,7 +29,9 @@ target_link_options(quarterturn PRIVATE
   -sEXIT_RUNTIME=0
   -sMIN_WEBGL_VERSION=1
   -sMAX_WEBGL_VERSION=2
-  "-sEXPORTED_FUNCTIONS=['_main','_qt_query','_qt_step','_qt_back','_qt_turn','_qt_persisted','_qt_frame_times']"
+  "-sEXPORTED_FUNCTIONS=['_main','_qt_query','_qt_step','_qt_back','_qt_turn','_qt_persisted','_qt_frame_times','_qt_level_store']"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/sdl_deps.js"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['qt_sdl_audio_deps']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','FS','IDBFS','addRunDependency','removeRunDependency']")
 
 # The page and what an installed, offline game needs beside the program.

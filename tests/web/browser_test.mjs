@@ -1,8 +1,12 @@
 // The browser test: serves the browser build on the loopback, and headless Chromium (Debian's,
 // driven by puppeteer-core) plays it as a person would: the first frame drawn, the keyboard through
 // the agreement and the menus into level 1, level 1 finished by its solution as key presses, the
-// level turned by an emulated accelerometer and back, the touch panels in a phone-sized landscape
-// page, the record and the settings kept over a reload, and a reload in the middle of a save.
+// record, the settings and the player's levels kept over a reload, the browser's Back in the menus
+// and in a level, the level turned by an emulated accelerometer and back (as Chrome and as iOS
+// Safari report it, with iOS's permission granted or refused), sound started by the first tap and
+// stopped while the page is hidden, reloads at points of a save, the touch panels in a phone-sized
+// landscape page, the view kept fixed to a device whose browser turns the page, and a second visit
+// played with the network off.
 // Usage: node tests/web/browser_test.mjs WEB_DIR
 import fs from "node:fs";
 import path from "node:path";
@@ -56,6 +60,62 @@ async function colours(page) {
 
 const LEVEL1 = 3;  // build index of level 1
 const MENU = 1;
+const G = 9.81;
+const IPHONE = "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1";
+
+// The page's device sensors, emulated; `set(x, y)` gives accelerationIncludingGravity (m/s², the
+// device's axes, as the browser reports it).
+async function emulateSensors(page) {
+  const c = await page.target().createCDPSession();
+  for (const type of ["accelerometer", "gravity", "linear-acceleration", "gyroscope"]) await c.send("Emulation.setSensorOverrideEnabled", {enabled: true, type});
+  return async (x, y) => {
+    for (const type of ["accelerometer", "gravity"]) await c.send("Emulation.setSensorOverrideReadings", {type, reading: {xyz: {x, y, z: 0}}});
+    for (const type of ["linear-acceleration", "gyroscope"]) await c.send("Emulation.setSensorOverrideReadings", {type, reading: {xyz: {x: 0, y: 0, z: 0}}});
+  };
+}
+
+// iOS's motion permission, stubbed before the page loads: it answers `answer`, and the page's
+// window.asked lists, for each time it was asked, whether a tap or key was being handled.
+async function stubMotionPermission(page, answer) {
+  await page.setUserAgent(IPHONE);
+  await page.evaluateOnNewDocument((a) => {
+    window.asked = [];
+    window.DeviceMotionEvent = window.DeviceMotionEvent || function () {};
+    DeviceMotionEvent.requestPermission = () => {
+      window.asked.push(navigator.userActivation.isActive);
+      return Promise.resolve(a);
+    };
+  }, answer);
+}
+
+// A page of its own at level 1 (or `level`), started by a tap on "Tap to play".
+async function levelPage(target, {level = 1, viewport = {width: 1280, height: 720}, before = async () => {}} = {}) {
+  const p = await target.newPage();
+  if (viewport) await p.setViewport(viewport);
+  await before(p);
+  await p.goto(`${baseUrl}?level=${level}`, {waitUntil: "load"});
+  await waitFor(p, `level ${level}`, (q) => q.activeScene === LEVEL1 + level - 1 && q.playerX !== undefined, 60);
+  await p.click("#play");
+  return p;
+}
+
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
+    Object.defineProperty(document, "visibilityState", {configurable: true, get: () => (h ? "hidden" : "visible")});
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+// The turn of the page's stage (degrees, clockwise) from its computed transform.
+async function stageTurn(page) {
+  return page.evaluate(() => {
+    const t = getComputedStyle(document.getElementById("stage")).transform;
+    if (!t || t === "none") return 0;
+    const [a, b] = t.match(/matrix\(([^)]*)\)/)[1].split(",").map(Number);
+    return (Math.round(Math.atan2(b, a) * 180 / Math.PI) + 360) % 360;
+  });
+}
 
 // Keyboard from a first start into level 1: agree, start, world 0, level 1, skip the intro.
 async function intoLevel1(page) {
@@ -173,11 +233,14 @@ async function playStep(keys, line, q, start) {
   return q;
 }
 
+let baseUrl = "";
+
 async function main() {
   expect(fs.existsSync(path.join(webDir, "quarterturn.wasm")), `${webDir} holds no browser build (make web)`);
   const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const {browser, close} = await launchBrowser();
+  baseUrl = url;
+  const {browser, close} = await launchBrowser({autoplay: false});
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 1280, height: 720});
@@ -194,8 +257,12 @@ async function main() {
       expect(n > 8, `only ${n} colours on screen`);
     });
 
-    await check("agreement, main menu and level 1 with the keyboard", async () => {
-      await page.evaluate(() => window.quarterturn.start());
+    await check("sound waits for the first tap; agreement, main menu and level 1 with the keyboard", async () => {
+      // A page no one has touched yet may not play sound: it starts with the tap on "Tap to play".
+      const q = await query(page);
+      expect(q.audio === "suspended", `sound before any tap: ${q.audio}`);
+      await page.click("#play");
+      await waitFor(page, "sound", (r) => r.audio === "running");
       await intoLevel1(page);
     });
 
@@ -213,69 +280,157 @@ async function main() {
         for (const f of FS.readdir("/data")) if (f === "settings.json" || f === "GameData.sav") out[f] = FS.readFile("/data/" + f, {encoding: "utf8"});
         return out;
       });
+      // The player's levels (the editor's store, in the data folder's "levels"): a write and a
+      // removal each reach IndexedDB before the save counts as done.
+      const store = (name, text) => page.evaluate((n, t) => Module.ccall("qt_level_store", "number", ["string", "string"], [n, t]), name, text);
+      const saved = () => page.waitForFunction(() => window.quarterturn.saveState() === "saved", {timeout: 20000});
+      const stored = () => page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open("/data");
+        open.onerror = reject;
+        open.onsuccess = () => {
+          const keys = open.result.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").getAllKeys();
+          keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+        };
+      }));
+      expect(await store("Web check", "grid\n@O\n") === 1, "the store did not write the level");
+      await saved();
+      expect((await stored()).includes("/data/levels/Web check.lvl"), "the level never reached IndexedDB");
       const settings = await dataFiles();
       expect(settings["GameData.sav"], "no GameData.sav in the data folder");
       await page.reload({waitUntil: "load"});
       const after = await waitFor(page, "the records", (q) => q.records && q.records.length === 90, 60);
       expect(after.records[0].star === before.records[0].star, `record ${JSON.stringify(after.records[0])} after ${JSON.stringify(before.records[0])}`);
+      expect(after.levels.includes("Web check"), `the player's levels after the reload: ${JSON.stringify(after.levels)}`);
       const again = await dataFiles();
       expect(again["settings.json"] === settings["settings.json"], "settings.json changed over the reload");
+      expect(await store("Web check", null) === 1, "the store did not remove the level");
+      await saved();
+      expect(!(await stored()).includes("/data/levels/Web check.lvl"), "the removed level is still in IndexedDB");
     });
 
-    await check("an emulated tilt turns the level, the opposite tilt turns it back", async () => {
-      // A phone has its sensors from the start: they are emulated before the page loads.
-      const tiltPage = await browser.newPage();
-      await tiltPage.setViewport({width: 1280, height: 720});
-      const c = await tiltPage.target().createCDPSession();
-      const types = ["accelerometer", "gravity", "linear-acceleration", "gyroscope"];
-      for (const type of types) await c.send("Emulation.setSensorOverrideEnabled", {enabled: true, type});
-      const set = async (x, y) => {
-        for (const type of ["accelerometer", "gravity"]) await c.send("Emulation.setSensorOverrideReadings", {type, reading: {xyz: {x, y, z: 0}}});
-        for (const type of ["linear-acceleration", "gyroscope"])
-          await c.send("Emulation.setSensorOverrideReadings", {type, reading: {xyz: {x: 0, y: 0, z: 0}}});
-      };
-      await set(0, 9.81);
-      await tiltPage.goto(url + "?level=1", {waitUntil: "load"});
-      await waitFor(tiltPage, "level 1", (q) => q.activeScene === LEVEL1 && q.playerX !== undefined, 60);
-      await tiltPage.evaluate(() => window.quarterturn.start());
-      // The reading reaches the game in its units (g) and axes (y up): upright is (0, -1).
-      const start = await settle(tiltPage);
-      expect(start.acceleration[1] < -0.9, `upright device read as ${start.acceleration}`);
-      // The device's right edge up: the level turns to the left, and back when it is upright.
-      await set(9.81, 0);
-      const turned = await stepUntil(tiltPage, "turn", (q) => q.gravityDirection !== start.gravityDirection);
-      expect(turned.gravityDirection === (start.gravityDirection + 3) % 4, `turned to ${turned.gravityDirection} from ${start.gravityDirection}`);
-      await settle(tiltPage);
-      await set(0, 9.81);
-      await stepUntil(tiltPage, "turn back", (q) => q.gravityDirection === start.gravityDirection);
-      await tiltPage.close();
+    await check("Back goes back in the menus and leaves the page only from the main menu", async () => {
+      await waitFor(page, "the main menu", (q) => q.panel === "MainMenu", 60);
+      await tap(page, "Enter");
+      await waitFor(page, "the world selection", (q) => q.panel === "Worlds");
+      await page.goBack();
+      await waitFor(page, "the main menu again", (q) => q.panel === "MainMenu");
+      expect(page.url() === url, `Back left the page from the world selection for ${page.url()}`);
+      await page.goBack().catch(() => {});
+      const end = Date.now() + 20000;
+      while (page.url() === url && Date.now() < end) await sleep(50);
+      expect(page.url() === "about:blank", `Back on the main menu stayed at ${page.url()}`);
     });
 
-    await check("a reload in the middle of a save leaves the old or the new progress", async () => {
-      // A first visit (storage of its own) finishes level 1; the page reloads the moment the save
-      // of the new record has started on its way to IndexedDB.
-      const context = await browser.createBrowserContext();
-      const fresh = await context.newPage();
-      await fresh.setViewport({width: 1280, height: 720});
-      await fresh.goto(url + "?level=1", {waitUntil: "load"});
-      await waitFor(fresh, "level 1", (q) => q.activeScene === LEVEL1 && q.playerX !== undefined, 60);
-      await fresh.evaluate(() => {
-        window.quarterturn.start();
-        const persist = Module.qtPersist;
-        Module.qtPersist = () => {
-          persist();
-          if (window.quarterturn.query().records[0].star > 0) location.reload();
-        };
+    // iOS Safari reports the same pose with the opposite sign, and asks before it gives the
+    // page the sensor: the permission is asked once, from the tap on "Tap to play".
+    for (const device of [{name: "Chrome", sign: 1}, {name: "iOS Safari", sign: -1}]) {
+      await check(`an emulated tilt turns the level, the opposite tilt turns it back (${device.name})`, async () => {
+        let set = null;
+        // A phone has its sensors from the start: they are emulated before the page loads.
+        const tiltPage = await levelPage(browser, {before: async (p) => {
+          if (device.sign < 0) await stubMotionPermission(p, "granted");
+          set = await emulateSensors(p);
+          await set(0, G * device.sign);
+        }});
+        if (device.sign < 0) {
+          const asked = await tiltPage.evaluate(() => window.asked);
+          expect(JSON.stringify(asked) === "[true]", `the permission was asked ${JSON.stringify(asked)} (true: from the tap)`);
+        }
+        // The reading reaches the game in its units (g) and axes (y up): upright is (0, -1).
+        const start = await settle(tiltPage);
+        expect(start.acceleration[1] < -0.9, `upright device read as ${start.acceleration}`);
+        // The device's right edge up: the level turns to the left, and back when it is upright.
+        await set(G * device.sign, 0);
+        const turned = await stepUntil(tiltPage, "turn", (q) => q.gravityDirection !== start.gravityDirection);
+        expect(turned.gravityDirection === (start.gravityDirection + 3) % 4, `turned to ${turned.gravityDirection} from ${start.gravityDirection}`);
+        await settle(tiltPage);
+        await set(0, G * device.sign);
+        await stepUntil(tiltPage, "turn back", (q) => q.gravityDirection === start.gravityDirection);
+        await tiltPage.close();
       });
-      const reloaded = fresh.waitForNavigation({waitUntil: "load", timeout: 60000});
-      // The reload ends the page's run in the middle of the solution's last steps.
-      await playSolution(fresh, solutionFile).catch(() => {});
-      await reloaded;
-      const q = await waitFor(fresh, "the records", (r) => r.records && r.records.length === 90, 60);
-      expect([0, 4].includes(q.records[0].star), `level 1's record after the reload: ${JSON.stringify(q.records[0])}`);
-      const files = await fresh.evaluate(() => Module.FS.readdir("/data"));
-      expect(!files.some((f) => f.includes("damaged")), `a damaged save was kept aside: ${files.join(" ")}`);
-      console.log(`     level 1's record after the reload: ${q.records[0].star} (${q.records[0].star ? "the new" : "the old"} progress)`);
+    }
+
+    await check("iOS's motion permission refused: the page says so and its turn buttons turn the level", async () => {
+      const p = await levelPage(browser, {before: (pg) => stubMotionPermission(pg, "denied")});
+      await p.waitForFunction(() => !document.getElementById("notice").hidden && !document.getElementById("turns").hidden, {timeout: 10000});
+      const text = await p.$eval("#notice", (n) => n.textContent);
+      expect(text === "Tilt is not allowed. Use the turn buttons, or Q and E.", `notice: ${text}`);
+      const start = await settle(p);
+      await p.click("#turn-left");
+      const turned = await stepUntil(p, "turn", (q) => q.gravityDirection !== start.gravityDirection);
+      expect(turned.gravityDirection === (start.gravityDirection + 3) % 4, `turned to ${turned.gravityDirection} from ${start.gravityDirection}`);
+      await p.close();
+    });
+
+    await check("hidden, the game waits, quiet, and shows again paused; Back opens and closes the pause menu", async () => {
+      const p = await levelPage(browser);
+      await waitFor(p, "sound", (q) => q.audio === "running");
+      await frames(p, 10);
+      await setHidden(p, true);
+      const hidden = await waitFor(p, "quiet", (q) => q.audio === "suspended");
+      await sleep(500);
+      const still = await query(p);
+      expect(still.frames <= hidden.frames + 1, `the game ran on while hidden: frame ${hidden.frames} to ${still.frames}`);
+      await setHidden(p, false);
+      await waitFor(p, "sound again and the pause menu", (q) => q.audio === "running" && q.panel === "Pause");
+      await frames(p, 30);
+      await p.goBack();
+      await waitFor(p, "the pause menu closed", (q) => q.panel === undefined);
+      await frames(p, 30);
+      await p.goBack();
+      await waitFor(p, "the pause menu", (q) => q.panel === "Pause");
+      expect(p.url().startsWith(url), `Back in a level left the page for ${p.url()}`);
+      await p.close();
+    });
+
+    await check("reloads at points of a save leave the old or the new progress, never a damaged file", async () => {
+      // A first visit (storage of its own) walks into level 6's spikes, which saves the death; the
+      // page reloads at one point of that save on its way to IndexedDB: before it starts, while
+      // the file is being put, and once it is done.
+      const context = await browser.createBrowserContext();
+      const p = await context.newPage();
+      await p.setViewport({width: 1280, height: 720});
+      await p.goto(`${url}?level=6`, {waitUntil: "load"});
+      const seen = [];
+      for (const point of ["before", "putting", "done"]) {
+        const q0 = await waitFor(p, "level 6", (q) => q.activeScene === LEVEL1 + 5 && q.playerX !== undefined && q.records.length === 90, 60);
+        const old = q0.records[5].death;
+        await p.evaluate((at) => {
+          const reload = () => location.reload();
+          if (at === "before") {
+            Module.qtPersist = reload;
+          } else if (at === "putting") {
+            const put = IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function (value, key) {
+              const r = put.apply(this, arguments);
+              if (String(key).endsWith("/GameData.sav")) reload();
+              return r;
+            };
+          } else {
+            const done = Module._qt_persisted;
+            Module._qt_persisted = (ok) => { done(ok); reload(); };
+          }
+        }, point);
+        const reloaded = p.waitForNavigation({waitUntil: "load", timeout: 60000}).then(() => true, () => false);
+        // Right into the spikes beside the start.
+        const keys = new KeyPlayer(p);
+        let last = null;
+        try {
+          for (let i = 0; i < MAX_STEP_FRAMES; ++i) last = await keys.frame(["ArrowRight"]);
+        } catch (e) {
+          // The reload ended the page's run.
+        }
+        expect(await reloaded, `no reload ${point} the save; last state ${JSON.stringify(last && {...last, records: last.records[5]})}`);
+        await Promise.all([...keys.held].map((k) => p.keyboard.up(k)));
+        const q = await waitFor(p, "the records", (r) => r.records && r.records.length === 90, 60);
+        const deaths = q.records[5].death;
+        expect(deaths === old || deaths === old + 1, `level 6's deaths after a reload ${point} the save: ${deaths}, from ${old}`);
+        const files = await p.evaluate(() => Module.FS.readdir("/data"));
+        expect(!files.some((f) => f.includes("damaged")), `a damaged save was kept aside: ${files.join(" ")}`);
+        seen.push(`${point}: ${deaths === old ? "old" : "new"}`);
+      }
+      console.log(`     progress after each reload: ${seen.join(", ")}`);
+      expect(seen[0].endsWith("old") && seen[2].endsWith("new"), `a reload before the save kept the new progress or one after it lost it: ${seen.join(", ")}`);
       await context.close();
     });
 
@@ -311,6 +466,68 @@ async function main() {
       expect(end.playerX > start.playerX + 0.2, `walked from ${start.playerX} to ${end.playerX}`);
       expect(high > start.playerY + 0.2, `no jump: highest ${high} from ${start.playerY}`);
       await phone.close();
+    });
+
+    // Where the browser turns the page with the device (no lock), the stage turns back so that
+    // the view stays fixed to the device, the game keeps its landscape size, and the tilt is read
+    // at the game's angle. The device is held in landscape (top to the left at 90, to the right at
+    // 270), then turned upright: the browser reports portrait, angle 0.
+    for (const home of [90, 270]) {
+      await check(`the view stays fixed to a device whose browser turns the page (from ${home})`, async () => {
+        let set = null, c = null;
+        const metrics = (w, h, type, angle) => c.send("Emulation.setDeviceMetricsOverride", {width: w, height: h, deviceScaleFactor: 1, mobile: true, screenOrientation: {type, angle}});
+        const p = await levelPage(browser, {viewport: null, before: async (pg) => {
+          c = await pg.target().createCDPSession();
+          await metrics(844, 390, home === 90 ? "landscapePrimary" : "landscapeSecondary", home);
+          set = await emulateSensors(pg);
+          await set(home === 90 ? G : -G, 0);  // upright for the player: the device's side down
+        }});
+        const start = await settle(p);
+        expect(start.acceleration[1] < -0.9 && start.counterRotation === 0, `landscape start: ${JSON.stringify({acc: start.acceleration, turn: start.counterRotation})}`);
+        await metrics(390, 844, "portraitPrimary", 0);
+        await set(0, G);
+        const turn = (360 - home) % 360;
+        await p.waitForFunction((t) => window.quarterturn.query().counterRotation === t, {timeout: 10000}, turn);
+        expect(await stageTurn(p) === home, `the stage is turned by ${await stageTurn(p)}, not ${home}`);
+        // Gravity now points to the view's right (from 90) or left (from 270): the level turns.
+        const turned = await stepUntil(p, "turn", (q) => q.gravityDirection !== start.gravityDirection);
+        expect(turned.gravityDirection === (start.gravityDirection + (home === 90 ? 1 : 3)) % 4, `turned to ${turned.gravityDirection} from ${start.gravityDirection}`);
+        expect(turned.screen[0] === 844 && turned.screen[1] === 390, `the game's screen in portrait: ${turned.screen}`);
+        await p.close();
+      });
+    }
+
+    await check("a second visit plays with the network off", async () => {
+      // A server of its own, to be shut down: the network is off for the page and its worker.
+      const own = await serve(webDir);
+      const origin = `http://127.0.0.1:${own.address().port}/`, at = `${origin}index.html`;
+      const context = await browser.createBrowserContext();
+      const p = await context.newPage();
+      await p.setViewport({width: 1280, height: 720});
+      const loaded = new Set();
+      // What the page loads (the worker's own script is kept by the browser, not in the cache).
+      p.on("requestfinished", (r) => {
+        if (r.url().startsWith(origin) && !r.url().endsWith("/sw.js")) loaded.add(r.url());
+      });
+      await p.goto(at, {waitUntil: "load"});
+      await waitFor(p, "a drawn frame", (q) => q.framesDrawn > 0, 60);
+      await p.evaluate(() => navigator.serviceWorker.ready);
+      await p.waitForFunction(async (urls) => {
+        const kept = (await (await caches.open("quarterturn")).keys()).map((r) => r.url.split("?")[0]);
+        return urls.every((u) => kept.includes(u.split("?")[0]));
+      }, {timeout: 20000, polling: 200}, [...loaded]).catch(() => {});
+      const kept = await p.evaluate(async () => (await (await caches.open("quarterturn")).keys()).map((r) => r.url.split("?")[0]));
+      const missing = [...loaded].filter((u) => !kept.includes(u.split("?")[0]));
+      expect(missing.length === 0, `not kept for offline play: ${missing.join(" ")}`);
+      own.closeAllConnections();
+      await new Promise((r) => own.close(r));
+      await p.setOfflineMode(true);
+      await p.reload({waitUntil: "load"});
+      await waitFor(p, "the menu, offline", (q) => q.activeScene === MENU && q.framesDrawn > 0, 60);
+      await frames(p, 30);
+      const n = await colours(p);
+      expect(n > 8, `only ${n} colours on screen offline`);
+      await context.close();
     });
   } finally {
     await close();

@@ -30,12 +30,14 @@ export function serve(dir) {
 }
 
 
-// Headless Chromium with a fresh profile; `close` ends it and removes the profile.
-export async function launchBrowser() {
+// Headless Chromium with a fresh profile; `close` ends it and removes the profile. With `autoplay`
+// false, sound waits for a tap or a key as in a browser people use.
+export async function launchBrowser({autoplay = true} = {}) {
   const puppeteer = require("puppeteer-core");
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quarterturn-chromium-"));
   const args = ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required"];
+                "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"];
+  if (autoplay) args.push("--autoplay-policy=no-user-gesture-required");
   // Chromium's sandbox cannot start as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: "new",
@@ -45,7 +47,15 @@ export async function launchBrowser() {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function query(page) { return page.evaluate(() => window.quarterturn && window.quarterturn.query()); }
+// The query goes through the DevTools protocol without a user gesture (puppeteer's evaluate gives
+// one), so that reading the state never counts as the player's first tap.
+const sessions = new WeakMap();
+export async function query(page) {
+  if (!sessions.has(page)) sessions.set(page, page.target().createCDPSession());
+  const c = await sessions.get(page);
+  const r = await c.send("Runtime.evaluate", {expression: "window.quarterturn ? JSON.stringify(window.quarterturn.query()) : null", returnByValue: true});
+  return r.result && typeof r.result.value === "string" ? JSON.parse(r.result.value) : null;
+}
 export async function waitFor(page, what, test, seconds = 30) {
   const end = Date.now() + seconds * 1000;
   let q = null;

@@ -14,8 +14,12 @@
 #include "engine/core/notices.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "editor/level_store.h"
 #include "engine/platform/files.h"
 #include "flow/save_data.h"
+#include "menus/desktop_link.h"
+#include "menus/menu_focus.h"
+#include "menus/ui_menu.h"
 #include "player/gravity_ctrl.h"
 #include "player/virtual_tilt.h"
 
@@ -31,6 +35,9 @@ EM_JS(int, pageScreenAngle, (), {
           : (typeof window.orientation === "number" ? window.orientation : 0);
   return ((a - (Module.qtCounterRotation || 0)) % 360 + 360) % 360;
 });
+// +1, or -1 where the browser reports the device's acceleration with the opposite sign to the
+// others (web/page.js decides, from the platform).
+EM_JS(int, pageMotionSign, (), { return Module.qtMotionSign === -1 ? -1 : 1; });
 EM_JS(void, pagePersist, (), { if (Module.qtPersist) Module.qtPersist(); });
 EM_JS(char*, pageLanguage, (), {
   var l = (navigator.languages && navigator.languages[0]) || navigator.language || "";
@@ -56,6 +63,16 @@ EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || glm::length(a) < kNoReading) return EM_FALSE;
   motion = a;
   motionAt = emscripten_get_now();
+  return EM_FALSE;
+}
+
+// The page was hidden (another tab, another app on a phone) since the last pass: SDL stops the
+// game and its sound while it is, and when it shows again the keys held then are let go (their
+// release went elsewhere) and a level waits in its pause menu, as after a window's loss of focus.
+bool hiddenSinceLastPass = false;
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden) hiddenSinceLastPass = true;
   return EM_FALSE;
 }
 
@@ -97,6 +114,7 @@ void pressKey(SDL_Keycode key, SDL_Scancode code) {
 
 std::unique_ptr<engine::DeviceServices> makeBrowserServices() {
   emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
   // Each save and settings change is copied to IndexedDB; the page says when that fails.
   engine::Files::setChangeHook([](const std::filesystem::path&) { pagePersist(); });
   return std::make_unique<BrowserServices>();
@@ -126,13 +144,18 @@ void runInBrowser(void (*pass)(int exactSteps)) {
 
 void browserBeforeSteps(SdlInputBackend* input) {
   if (!input) return;
+  if (hiddenSinceLastPass) {
+    hiddenSinceLastPass = false;
+    input->releaseAll();
+    game::DesktopLink::windowFocusLost();
+  }
   // A sensor that has said nothing for a second is gone (or the page lost it).
   if (!motion || emscripten_get_now() - motionAt > 1000.0) {
     input->setDeviceReading(std::nullopt);
     return;
   }
   // From the device's axes to those of the screen as it is turned.
-  const engine::Vec3 d = *motion;
+  const engine::Vec3 d = *motion * static_cast<float>(pageMotionSign());
   engine::Vec3 s = d;
   switch (pageScreenAngle()) {
     case 90: s = {-d.y, d.x, d.z}; break;
@@ -179,12 +202,18 @@ EMSCRIPTEN_KEEPALIVE const char* qt_query() {
       q["playerX"] = p->transform.position().x - (section ? section->transform.position().x : 0.0f);
       q["playerY"] = p->transform.position().y;
     }
+    // The menu panel that takes the keys now (its object's name), if any.
+    if (const game::MenuFocus* focus = engine::world().findSystem<game::MenuFocus>())
+      if (const game::FocusPanel* panel = focus->panelOnScreen()) q["panel"] = panel->object().name;
     if (const game::VirtualTilt* tilt = engine::world().findSystem<game::VirtualTilt>())
       q["tiltDone"] = tilt->angle() == tilt->targetAngle();
     engine::Json records = engine::Json::array();
     if (const game::SaveData* data = engine::world().findObjectOfType<game::SaveData>())
       for (const game::Level& l : data->levels) records.push_back({{"star", l.star}, {"death", l.death}});
     q["records"] = records;
+    // The screen as the game lays it out (pixels), and the player's own levels in the data folder.
+    q["screen"] = {engine::Screen::width(), engine::Screen::height()};
+    q["levels"] = game::LevelStore::inDataFolder().names();
   }
   app::answer = q.dump();
   return app::answer.c_str();
@@ -208,12 +237,24 @@ EMSCRIPTEN_KEEPALIVE const char* qt_frame_times() {
   return app::answer.c_str();
 }
 
-// The browser's Back: Escape, as the desktop's key does. Returns 0 on the main menu, where Back
-// leaves the page.
+// The browser's Back: Escape, as the desktop's key does (a level's pause menu opens and closes,
+// a menu panel goes back to the one before). Returns 0 where Back leaves the page: the main menu,
+// and the agreement that stands in for it on a first start (a panel with no way back).
 EMSCRIPTEN_KEEPALIVE int qt_back() {
-  if (!app::session || app::session->world().activeSceneBuildIndex() == 1) return 0;
+  if (!app::session || !engine::World::exists()) return 0;
+  if (app::session->world().activeSceneBuildIndex() == 1)
+    if (const game::MenuFocus* focus = engine::world().findSystem<game::MenuFocus>())
+      if (const game::FocusPanel* panel = focus->panelOnScreen(); panel && (!panel->back || panel->getComponent<game::UIMenu>()))
+        return 0;
   app::pressKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
   return 1;
+}
+
+// The player's levels through the editor's store, for the page's tests of the browser storage:
+// writes (or with null text removes) the level `name`; 1 when done.
+EMSCRIPTEN_KEEPALIVE int qt_level_store(const char* name, const char* text) {
+  game::LevelStore store = game::LevelStore::inDataFolder();
+  return text ? store.write(name, text) : store.remove(name);
 }
 
 // The page's turn buttons, for a device without a tilt sensor: the desktop's turn keys (Q to the

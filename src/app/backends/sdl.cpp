@@ -573,6 +573,9 @@ struct SdlAudioBackend::Impl {
 // Whether the machine has a sound card or a sound server to reach. Without either, SDL's
 // drivers would each fail in turn, ALSA printing its own errors on the way.
 bool soundReachable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // WebAudio: the page's sound starts with its first tap or key
+#endif
   if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;
   if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
   std::error_code ec;
