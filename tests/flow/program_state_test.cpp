@@ -194,7 +194,7 @@ const std::map<std::string, std::string> kStatelessStatics = {
     {"app/backends/browser.cpp:session", kOnePagePerRun}, {"app/backends/browser.cpp:drawn", kOnePagePerRun},
     {"app/backends/browser.cpp:answer", kOnePagePerRun}, {"app/backends/browser.cpp:steppedByPage", kOnePagePerRun},
     {"app/backends/browser.cpp:passTimes", kOnePagePerRun}, {"app/backends/browser.cpp:failing", kOnePagePerRun},
-    {"app/backends/browser.cpp:framePass", kOnePagePerRun},
+    {"app/backends/browser.cpp:framePass", kOnePagePerRun}, {"app/backends/browser.cpp:hiddenSinceLastPass", kOnePagePerRun},
 };
 
 TEST(ProgramStateTest, TheGameKeepsNoStateInVariablesOutsideItsClasses) {

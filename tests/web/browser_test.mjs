@@ -493,6 +493,15 @@ async function main() {
         const turned = await stepUntil(p, "turn", (q) => q.gravityDirection !== start.gravityDirection);
         expect(turned.gravityDirection === (start.gravityDirection + (home === 90 ? 1 : 3)) % 4, `turned to ${turned.gravityDirection} from ${start.gravityDirection}`);
         expect(turned.screen[0] === 844 && turned.screen[1] === 390, `the game's screen in portrait: ${turned.screen}`);
+        // A finger lands where the turned view shows the point 100 px from its left, 50 from its
+        // top: the game sees it there (pixels from its bottom left).
+        await c.send("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 5});
+        const [x, y] = home === 90 ? [390 - 50, 100] : [50, 844 - 100];
+        await c.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [{x, y, id: 1}]});
+        const touched = await step(p, 1);
+        await c.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+        const t = touched.touches[0];
+        expect(touched.touches.length === 1 && Math.abs(t[0] - 100) < 2 && Math.abs(t[1] - 340) < 2, `the finger reached the game at ${JSON.stringify(touched.touches)}`);
         await p.close();
       });
     }
