@@ -2,6 +2,7 @@
 
 #include "editor/proof_service.h"
 #include "engine/platform/data_dir.h"
+#include "engine/input/input_script.h"
 #include "harness/level_proof.h"
 
 namespace app {
@@ -42,6 +43,16 @@ void installEditorProofs() {
   game::installProofStarter([](const std::string& levelText) -> std::unique_ptr<game::ProofJob> {
     return std::make_unique<ProverJob>(levelText);
   });
+  game::SolutionWatcher watcher;
+  watcher.script = [](const std::string& levelText, const std::string& solution, std::string* problem) {
+    return game::solutionInput(levelText, solution, engine::DataDir::path() / "levels" / ".watch", problem);
+  };
+  watcher.watch = [](engine::World& world, const std::string& script) {
+    game::watchInput(world, engine::InputScript::parse(script, "solution"));
+  };
+  watcher.watching = [](engine::World& world) { return game::watching(world); };
+  watcher.stop = [](engine::World& world) { game::stopWatching(world); };
+  game::installSolutionWatcher(std::move(watcher));
 }
 
 }  // namespace app

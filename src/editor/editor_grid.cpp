@@ -146,13 +146,14 @@ void LevelEditor::buildEdit(engine::Object& root) {
   // The top bar.
   makeButton(edit, "Back", "ui_button_back", {0, 1}, {140, 56}, {80, -38}, 24, on(&LevelEditor::Click_EditBack));
   engine::Object& name = w.createObject("Name", &edit);
-  rectOf(name, {0, 1}, {0, 1}, {0, 0.5f}, {420, 56}, {165, -38});
+  rectOf(name, {0, 1}, {0, 1}, {0, 0.5f}, {410, 56}, {165, -38});
   textOn(name, 26, engine::Text::Alignment::MiddleLeft);
   nameText_ = name;
-  undoButton_ = makeButton(edit, "Undo", "ui_button", {1, 1}, {146, 56}, {-575, -38}, 21, on(&LevelEditor::Click_Undo)).object();
-  redoButton_ = makeButton(edit, "Redo", "ui_button", {1, 1}, {146, 56}, {-423, -38}, 21, on(&LevelEditor::Click_Redo)).object();
-  makeButton(edit, "Play", "ui_button", {1, 1}, {150, 56}, {-265, -38}, 24, on(&LevelEditor::Click_Play));
-  makeButton(edit, "Prove", "ui_button", {1, 1}, {150, 56}, {-95, -38}, 24, on(&LevelEditor::Click_Prove));
+  undoButton_ = makeButton(edit, "Undo", "ui_button", {1, 1}, {130, 56}, {-627, -38}, 21, on(&LevelEditor::Click_Undo)).object();
+  redoButton_ = makeButton(edit, "Redo", "ui_button", {1, 1}, {130, 56}, {-494, -38}, 21, on(&LevelEditor::Click_Redo)).object();
+  makeButton(edit, "Play", "ui_button", {1, 1}, {136, 56}, {-361, -38}, 22, on(&LevelEditor::Click_Play));
+  watchButton_ = makeButton(edit, "Watch", "ui_button", {1, 1}, {136, 56}, {-225, -38}, 22, on(&LevelEditor::Click_Watch)).object();
+  makeButton(edit, "Prove", "ui_button", {1, 1}, {136, 56}, {-86, -38}, 22, on(&LevelEditor::Click_Prove));
 
   // The palette: every cell kind, two columns down the left side.
   palette_.clear();
@@ -417,8 +418,8 @@ void LevelEditor::afterEdit() {
     if (model_->sectionCount() <= section_ || model_->width(section_) != gridW_ || model_->height(section_) != gridH_)
       rebuildGrid();
     refreshProblems();
-    proven_ = isProven(model_->text(), store_.solution(editedName_));
     save();
+    refreshProven();
   }
   refreshGrid();
   refreshSide();
@@ -434,10 +435,13 @@ void LevelEditor::refreshSide() {
   if (engine::Object* edit = edit_.get()) {
     setButtonLabel(edit->findChild("Back"), localText("UI_MENU_BACK"));
     setButtonLabel(edit->findChild("Play"), localText("UI_EDITOR_PLAY"));
+    setButtonLabel(edit->findChild("Watch"), localText("UI_EDITOR_WATCH"));
     setButtonLabel(edit->findChild("Prove"), localText(proof_ ? "UI_MENU_CANCEL" : "UI_EDITOR_PROVE"));
   }
   if (auto* b = undoButton_.get() ? undoButton_.get()->getComponent<ButtonBase>() : nullptr) b->interactable = model_->canUndo();
   if (auto* b = redoButton_.get() ? redoButton_.get()->getComponent<ButtonBase>() : nullptr) b->interactable = model_->canRedo();
+  if (auto* b = watchButton_.get() ? watchButton_.get()->getComponent<ButtonBase>() : nullptr)
+    b->interactable = watchable_ && !proof_ && solutionWatcher();
   const std::pair<Tool, const char*> toolTexts[] = {
       {Tool::Paint, "UI_EDITOR_PAINT"}, {Tool::Fill, "UI_EDITOR_FILL"}, {Tool::Move, "UI_EDITOR_MOVE"}, {Tool::Pick, "UI_EDITOR_PICK"}};
   for (const auto& [tool, ref] : tools_) {
@@ -827,6 +831,31 @@ void LevelEditor::Click_Play() {
   EditorPlay::start(editedName_, store_.folder() / (editedName_ + ".lvl"));
 }
 
+void LevelEditor::Click_Watch() {
+  if (!model_ || !watchable_ || !solutionWatcher() || !save()) return;
+  if (proof_) Click_ProveCancel();
+  std::string problem;
+  const std::optional<std::string> script = solutionWatcher().script(model_->text(), store_.solution(editedName_), &problem);
+  if (!script) {
+    // A kept solution that no longer finishes the level (an imported one, say) is not played.
+    engine::Log::warning("the solution of " + editedName_ + " cannot be watched: " + problem);
+    status_ = localText("UI_EDITOR_WATCH_FAILED");
+    watchable_ = false;
+    refreshSide();
+    return;
+  }
+  EditorPlay::start(editedName_, store_.folder() / (editedName_ + ".lvl"), *script);
+}
+
+void LevelEditor::refreshProven() {
+  if (!model_) return;
+  const std::string solution = store_.solution(editedName_);
+  proven_ = isProven(model_->text(), solution);
+  // A kept solution without the mark (one that came with an imported file) may be watched too;
+  // one whose mark no longer matches belongs to an earlier version of the level.
+  watchable_ = proven_ || (!solution.empty() && !solution.starts_with("# proven "));
+}
+
 void LevelEditor::Click_Prove() {
   if (proof_) {
     Click_ProveCancel();
@@ -890,7 +919,7 @@ void LevelEditor::stepProof() {
     std::string error;
     if (!store_.writeSolution(editedName_, provenSolution(proofText_, outcome->steps), &error)) status_ = error;
   }
-  if (model_) proven_ = isProven(model_->text(), store_.solution(editedName_));
+  refreshProven();
   refreshSide();
 }
 

@@ -85,6 +85,10 @@ public:
   void Click_Undo();
   void Click_Redo();
   void Click_Play();
+  /// Plays the level as Play does, with its kept solution driving the keys and the tilt.
+  void Click_Watch();
+  /// Whether Watch has a solution to play: one that proves the level as it is, or a kept one.
+  bool canWatch() const { return watchable_; }
   void Click_Prove();
   void Click_ProveCancel();
   void Click_Tool(Tool tool);
@@ -147,6 +151,8 @@ private:
   bool save();
   void handleKeys();
   void stepProof();
+  // Sets proven_ and watchable_ from the level's text and its kept solution.
+  void refreshProven();
   std::optional<CellRef> cellAt(engine::Vec2 screen) const;
   void startTextEntry(int purpose, const std::string& initial);
 
@@ -178,6 +184,8 @@ private:
   Linking linking_ = Linking::None;
   std::vector<std::pair<std::optional<CellRef>, std::string>> problemTexts_;
   std::string status_;
+  // Whether the level has a solution that Watch plays (set with proven_).
+  bool watchable_ = false;
   std::string verdict_;
   bool proven_ = false;
   std::unique_ptr<ProofJob> proof_;
@@ -199,7 +207,7 @@ private:
   std::vector<engine::ObjectRef> settings_;  // the side panel's setting buttons
   engine::ObjectRef nameText_, sideText_, problemsText_, statusText_, progress_, progressBar_, proveCancel_;
   engine::ObjectRef textField_, textPrompt_, confirmText_;
-  engine::ObjectRef undoButton_, redoButton_;
+  engine::ObjectRef undoButton_, redoButton_, watchButton_;
   engine::Ref<engine::CanvasGroup> returnTo_;
   float cell_ = 32.0f;
   int gridW_ = 0, gridH_ = 0;

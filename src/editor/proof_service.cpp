@@ -6,6 +6,7 @@ namespace game {
 namespace {
 struct ProofServicePart {
   ProofStarter starter;
+  SolutionWatcher watcher;
 };
 }  // namespace
 
@@ -13,6 +14,12 @@ const ProofStarter& proofStarter() { return engine::Context::current().part<Proo
 
 void installProofStarter(ProofStarter starter) {
   engine::Context::current().part<ProofServicePart>().starter = std::move(starter);
+}
+
+const SolutionWatcher& solutionWatcher() { return engine::Context::current().part<ProofServicePart>().watcher; }
+
+void installSolutionWatcher(SolutionWatcher watcher) {
+  engine::Context::current().part<ProofServicePart>().watcher = std::move(watcher);
 }
 
 }  // namespace game

@@ -3,6 +3,8 @@
 // for as long as the play lasts, the play leaves the player's progress alone (stars and deaths
 // go to a record of its own, the save file is not written), and Home or Continue lead back to
 // the editor on the same level. The component sits on an object kept alive across the loads.
+// A play may watch the level's found solution: its recorded input drives the keys and the tilt
+// from the level's first frame until it ends or the player pauses.
 #include <filesystem>
 #include <string>
 
@@ -22,13 +24,23 @@ public:
   static EditorPlay* active();
   /// Starts `levelFile` (the player's level `name`) in place of the level its header names, at
   /// the next frame; false (logged) when the file cannot be built.
-  static bool start(const std::string& name, const std::filesystem::path& levelFile);
+  /// `watchScript`, when not empty, is the frame-exact input played as the player's keys and
+  /// tilt from the level's first frame (through the session's solution watcher).
+  static bool start(const std::string& name, const std::filesystem::path& levelFile, std::string watchScript = "");
   /// Ends the play: the build's own scenes load again. Returns the level's name ("" when no play
   /// was under way).
   static std::string finish();
 
+  /// Whether a solution is played back as the input now.
+  bool watching() const;
+
+protected:
+  void update() override;
+
 private:
   engine::SceneLoader previous_;
+  std::string watchScript_;
+  bool watchStarted_ = false, levelMenusClear_ = false;
 };
 
 }  // namespace game

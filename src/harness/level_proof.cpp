@@ -52,8 +52,8 @@ std::optional<std::string> solutionInput(const std::string& levelText, const std
 
 namespace {
 
-// The keys and the tilt of a script over the player's pointer; the player's own input whole
-// once the script has ended.
+// The keys and the tilt of a script over the player's pointer and Escape key; the player's own
+// input whole once the script has ended.
 class WatchedInput final : public engine::InputBackend {
 public:
   WatchedInput(std::unique_ptr<engine::InputBackend> player, engine::InputScript script)
@@ -62,7 +62,10 @@ public:
     if (player_) player_->fill(frame);
     if (script_.ended()) return;
     script_.fill(scripted_);
+    // The player's Escape stays theirs, so that they can pause (and so stop) the playback.
+    const bool escape = frame.keys.test(static_cast<size_t>(engine::Key::Escape));
     frame.keys = scripted_.keys;
+    if (escape) frame.keys.set(static_cast<size_t>(engine::Key::Escape));
     frame.buttons = scripted_.buttons;
     frame.axes = scripted_.axes;
     frame.acceleration = scripted_.acceleration;

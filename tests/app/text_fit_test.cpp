@@ -78,7 +78,7 @@ std::vector<CodeTexts> codeTexts() {
   std::vector<std::string> editStatus = {"UI_EDITOR_PROVING",        "UI_EDITOR_VERDICT_ALL",      "UI_EDITOR_VERDICT_SOME",
                                          "UI_EDITOR_VERDICT_NONE",   "UI_EDITOR_VERDICT_CANCELLED", "UI_EDITOR_VERDICT_NOT_BUILT",
                                          "UI_EDITOR_NO_PROVER",      "UI_EDITOR_FIX_FIRST",        "UI_EDITOR_SAVE_FAILED",
-                                         "UI_EDITOR_GRID_HINT", "UI_EDITOR_SOLUTION_FIGURES"};
+                                         "UI_EDITOR_GRID_HINT", "UI_EDITOR_SOLUTION_FIGURES", "UI_EDITOR_WATCH_FAILED"};
   editStatus.insert(editStatus.end(), problems.begin(), problems.end());
   const std::vector<std::string> settings = {"UI_EDITOR_WORLD",       "UI_EDITOR_FLOATING",   "UI_EDITOR_STILL",
                                              "UI_EDITOR_AMBIENCE",    "UI_EDITOR_TITLE",      "UI_EDITOR_SECTION",
@@ -96,7 +96,7 @@ std::vector<CodeTexts> codeTexts() {
       {"Confirm/Plate/Text", {"UI_EDITOR_DELETE_CONFIRM"}}, {"Confirm/Plate/Delete/Label", {"UI_EDITOR_DELETE"}},
       {"Confirm/Plate/Cancel/Label", {"UI_MENU_CANCEL"}},
       {"Edit/Back/Label", {"UI_MENU_BACK"}}, {"Edit/Undo/Label", {"UI_EDITOR_UNDO"}}, {"Edit/Redo/Label", {"UI_EDITOR_REDO"}},
-      {"Edit/Play/Label", {"UI_EDITOR_PLAY"}}, {"Edit/Prove/Label", {"UI_EDITOR_PROVE", "UI_MENU_CANCEL"}},
+      {"Edit/Play/Label", {"UI_EDITOR_PLAY"}}, {"Edit/Watch/Label", {"UI_EDITOR_WATCH"}}, {"Edit/Prove/Label", {"UI_EDITOR_PROVE", "UI_MENU_CANCEL"}},
       {"Edit/Paint/Label", {"UI_EDITOR_PAINT"}}, {"Edit/Fill/Label", {"UI_EDITOR_FILL"}},
       {"Edit/Move/Label", {"UI_EDITOR_MOVE"}}, {"Edit/Pick/Label", {"UI_EDITOR_PICK"}},
       {"Edit/Side", {"UI_EDITOR_LEVEL", "UI_EDITOR_ELEMENT", "UI_EDITOR_PICK_DESTINATION", "UI_EDITOR_PICK_SWITCHES"}},

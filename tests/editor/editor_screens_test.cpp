@@ -1,7 +1,7 @@
 // The level editor's screens, driven as a player drives them: pointer clicks and strokes on the
 // elements drawn on a headless 1280 x 720 screen, and keys. A small level is built, its problems
 // are shown in place, it is proved, its solution plays, it is played from the editor and back,
-// and it goes out through Export and comes back through Import byte for byte.
+// its solution is watched from the editor and back, and it goes out through Export and comes back through Import byte for byte.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,6 +89,17 @@ protected:
     const size_t i = std::string(kPalette).find(symbol);
     click("Editor/Edit/Brush" + std::to_string(i));
   }
+  // Continue after the portal of a level played from the editor: back to the same edit.
+  void continueToTheEdit(const std::string& name) {
+    session->world().findObjectOfType<game::UIManager>()->ContinueButton();
+    for (int i = 0; i < 600 && session->world().activeSceneBuildIndex() != 1; ++i) steps(1);
+    steps(30);
+    editor = session->world().findObjectOfType<game::LevelEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->editing());
+    EXPECT_EQ(editor->editedName(), name);
+    EXPECT_EQ(game::EditorPlay::active(), nullptr);
+  }
   void keys(std::initializer_list<Key> held, Key press) {
     for (Key k : held) input->setKey(k, true);
     input->setKey(press, true);
@@ -141,6 +152,7 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   click("Editor/Edit/Undo");
   EXPECT_TRUE(editor->problemTexts().empty());
   EXPECT_FALSE(mark->activeSelf());
+  EXPECT_FALSE(editor->canWatch()) << "no solution to watch before the proof";
 
   // Prove: the search runs on a thread of its own; the test waits for it without stepping the
   // game, then one frame takes its outcome.
@@ -175,15 +187,25 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   for (int i = 0; i < 600 && !game::UIManager::UIShown; ++i) steps(1);
   input->setKey(Key::Right, false);
   ASSERT_TRUE(game::UIManager::UIShown) << "the portal was reached";
-  session->world().findObjectOfType<game::UIManager>()->ContinueButton();
-  for (int i = 0; i < 600 && session->world().activeSceneBuildIndex() != 1; ++i) steps(1);
-  steps(30);
-  editor = session->world().findObjectOfType<game::LevelEditor>();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(editor->editing());
-  EXPECT_EQ(editor->editedName(), name);
-  EXPECT_EQ(game::EditorPlay::active(), nullptr);
+  continueToTheEdit(name);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(slurp(dir / "data" / "GameData.sav"), save) << "a level played from the editor leaves the progress alone";
+
+  // Watch: the found solution plays the level to its portal with no key of the player's, and
+  // the end of the level leads back to the same edit.
+  ASSERT_TRUE(editor->canWatch());
+  click("Editor/Edit/Watch");
+  steps(5);
+  ASSERT_NE(game::EditorPlay::active(), nullptr);
+  bool watched = false;
+  for (int i = 0; i < 900 && !game::UIManager::UIShown; ++i) {
+    steps(1);
+    if (game::EditorPlay* play = game::EditorPlay::active()) watched = watched || play->watching();
+  }
+  EXPECT_TRUE(watched) << "the solution's input drove the level";
+  ASSERT_TRUE(game::UIManager::UIShown) << "the solution reached the portal";
+  continueToTheEdit(name);
+  if (HasFatalFailure()) return;
 
   // Export, then Import brings the same bytes back under a new name.
   click("Editor/Edit/Back");
