@@ -42,8 +42,12 @@ std::optional<std::string> solutionInput(const std::string& levelText, const std
   if (!engine::Files::writeAtomic(level, levelText, &error)) return fail(error);
   LevelRunReport run;
   {
+    // The run resets the class-level fields (the language, the level to load) as it starts and
+    // ends; it is made in the game's own thread, so the game's come back after it.
+    const ProgramStateCopy game = ProgramStateCopy::take();
     engine::Log::Quiet quiet;
     run = runSolutionSteps(level, solution, scratchDir / "run");
+    game.restore();
   }
   fs::remove(level, ec);
   if (!run.reachedPortal || run.deaths > 0) return fail(run.problem.empty() ? "the solution does not reach the portal" : run.problem);

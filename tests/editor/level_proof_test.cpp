@@ -17,6 +17,7 @@
 #include "elements/star_event.h"
 #include "engine/content/state_dump.h"
 #include "engine/platform/data_dir.h"
+#include "flow/black_panel.h"
 #include "flow/save_data.h"
 #include "flow/program_state.h"
 #include "harness/level_proof.h"
@@ -239,9 +240,14 @@ TEST_F(ProofBesideTheGameTest, AFoundSolutionPlaysBackInTheGameToThePortalWithIt
   const game::Proof proof = game::LevelProver(text, dir / "proof", bounds).wait();
   ASSERT_EQ(proof.verdict, ProofVerdict::AllStars) << proof.text();
 
+  // Made on the game's thread, the playback's run leaves the game's class-level fields as they were.
+  game::BlackPanel::levelToLoad = 7;
+  const engine::Json fieldsBefore = game::dumpProgramState();
   std::string problem;
   const std::optional<std::string> script = game::solutionInput(text, proof.steps, dir / "watch", &problem);
   ASSERT_TRUE(script) << problem;
+  EXPECT_EQ(game::dumpProgramState(), fieldsBefore);
+  game::resetProgramState();
   EXPECT_FALSE(game::solutionInput(text, "jump nowhere\n", dir / "watch", &problem)) << "steps that do not parse";
   EXPECT_FALSE(problem.empty());
 
