@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "app/software_canvas.h"
 #include "editor/level_editor.h"
 #include "engine/content/resources.h"
 #include "engine/core/world.h"
 #include "levels/level_run.h"
-#include "offscreen_screen.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -56,7 +56,7 @@ public:
 private:
   fs::path dir_;
   std::unique_ptr<app::Session> session_;
-  OffscreenScreen screen_{kWidth, kHeight};
+  app_test::SoftwareCanvas screen_{kWidth, kHeight};
 };
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }

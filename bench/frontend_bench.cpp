@@ -12,11 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/draw_list.h"
 #include "app/renderer.h"
+#include "app/software_canvas.h"
 #include "engine/anim/particle_effect.h"
 #include "engine/anim/renderers.h"
 #include "engine/content/resources.h"
@@ -27,6 +26,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "support/file_text.h"
 
 extern char** environ;
 
@@ -133,27 +133,12 @@ struct Level {
   ~Level() { Resources::setContentRoot(QT_CONTENT_DIR); }
 };
 
-struct Offscreen {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-  std::unique_ptr<app::Renderer> renderer = std::make_unique<app::Renderer>(sdl, true);
-  ~Offscreen() {
-    renderer.reset();
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
-  }
-  void frame() {
-    renderer->draw(app::buildDrawList(*renderer, 1280, 720));
-    SDL_RenderPresent(sdl);
-  }
-};
-
 void softwareFrame(benchmark::State& state, bool dark) {
   Level level(dark);
   level.map->transform.localRotation = quatFromEuler(Vec3(0, 0, static_cast<float>(state.range(0))));
-  Offscreen out;
-  for (int i = 0; i < 3; ++i) out.frame();  // prepared copies made, texts set
-  for (auto _ : state) out.frame();
+  app_test::SoftwareCanvas out(1280, 720);
+  for (int i = 0; i < 3; ++i) out.draw();  // prepared copies made, texts set
+  for (auto _ : state) out.draw();
   const app::Renderer::Stats& s = out.renderer->stats();
   state.counters["copies"] = s.copies;
   state.counters["scaled"] = s.scaled;
@@ -171,15 +156,15 @@ BENCHMARK(BM_SoftwareFrameDarkLevelWithFireflies)->Arg(0)->Unit(benchmark::kMill
 // Building the draw list alone (every frame, drawn or not, since it decides whether to draw).
 void BM_DrawListFullLevel(benchmark::State& state) {
   Level level(false);
-  Offscreen out;
-  out.frame();
+  app_test::SoftwareCanvas out(1280, 720);
+  out.draw();
   for (auto _ : state) benchmark::DoNotOptimize(app::buildDrawList(*out.renderer, 1280, 720).hash());
 }
 BENCHMARK(BM_DrawListFullLevel)->Unit(benchmark::kMicrosecond);
 
 // Setting a new text (a cache miss): a line with Latin, Polish and CJK characters.
 void BM_TextSetUncached(benchmark::State& state) {
-  Offscreen out;
+  app_test::SoftwareCanvas out(1280, 720);
   int n = 0;
   for (auto _ : state) {
     const std::string s = "World " + std::to_string(n++) + ": Zażółć 世界選択";
@@ -221,10 +206,7 @@ void BM_ProgramTitleMenu(benchmark::State& state) {
     int status = 0;
     waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json r = Json::parse(text.str(), nullptr, false);
+    const Json r = Json::parse(qt_test::fileText(report), nullptr, false);
     if (r.is_discarded() || !r.contains("firstFrameMonotonic")) {
       state.SkipWithError("no report");
       return;

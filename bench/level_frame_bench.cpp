@@ -3,17 +3,14 @@
 // turns and during a death with the "Level failed" panel that follows. The game runs as the
 // program runs it (a session with its input script); a step between frames moves what moves
 // (the grass, the parallax), and only the drawing is timed: draw list, drawing and present.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <vector>
 
-#include "app/draw_list.h"
-#include "app/renderer.h"
 #include "app/runner.h"
+#include "app/software_canvas.h"
 #include "levels/level_run.h"
 #include "support/played_level.h"
 
@@ -24,31 +21,19 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 class PlayedLevel {
 public:
-  PlayedLevel(int level, const std::string& script) : run_("level-frame-bench", level, script, kWidth, kHeight) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    renderer_ = std::make_unique<app::Renderer>(sdl_, true);
-  }
-  ~PlayedLevel() {
-    renderer_.reset();
-    SDL_DestroyRenderer(sdl_);
-    SDL_FreeSurface(surface_);
-  }
+  PlayedLevel(int level, const std::string& script) : run_("level-frame-bench", level, script, kWidth, kHeight) {}
   bool ok() const { return run_.session != nullptr; }
   void steps(int n) { run_.steps(n); }
   /// Draws the frame as the window does; its time in seconds.
   double draw() {
     const Clock::time_point start = Clock::now();
-    renderer_->draw(app::buildDrawList(*renderer_, kWidth, kHeight));
-    SDL_RenderPresent(sdl_);
+    screen_.draw();
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
 
 private:
   qt_test::PlayedLevel run_;
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  std::unique_ptr<app::Renderer> renderer_;
+  app_test::SoftwareCanvas screen_{kWidth, kHeight};
 };
 
 // Frames of `level` after `settle` steps of `script`, one step between frames. The time is

@@ -4,9 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "../support/file_text.h"
 #include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
@@ -20,12 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr int kScene = 5;  // scenes/determinism.json in the test build list
 
-engine::Json readJson(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return engine::Json::parse(text.str());
-}
+engine::Json readJson(const fs::path& file) { return engine::Json::parse(qt_test::fileText(file)); }
 
 class DeterminismTest : public qt_test::FreshEngineTest {
 protected:

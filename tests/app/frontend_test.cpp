@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/file_text.h"
 #include "../support/fresh_game.h"
 #include "program_run.h"
 #include "software_canvas.h"
@@ -962,10 +963,7 @@ TEST_F(ProgramTest, TheInstalledGameHasItsFilesAndFindsItsContent) {
                         "share/icons/hicolor/48x48/apps/io.github.quarterturn.Quarterturn.png",
                         "share/man/man6/quarterturn.6"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
-  std::ifstream man(prefix / "share/man/man6/quarterturn.6");
-  std::stringstream page;
-  page << man.rdbuf();
-  EXPECT_NE(page.str().find("screenshot"), std::string::npos);  // made from --help
+  EXPECT_NE(qt_test::fileText(prefix / "share/man/man6/quarterturn.6").find("screenshot"), std::string::npos);  // made from --help
   // Run from anywhere, it finds the content installed beside it.
   const ProgramRun r = runProgram({}, {"--headless", "--frames", "2", "--report", "-", "--data-dir", (dir / "data").string()},
                            (prefix / "bin/quarterturn").string());

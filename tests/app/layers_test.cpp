@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../support/file_text.h"
 
 namespace {
 
@@ -91,11 +92,8 @@ TEST(LayersTest, EveryFileIncludesOnlyWhatItsLayerMayUse) {
     const std::string ext = e.path().extension().string();
     if (ext != ".h" && ext != ".cpp") continue;
     const fs::path rel = fs::relative(e.path(), src);
-    std::ifstream in(e.path());
-    std::stringstream text;
-    text << in.rdbuf();
     ++files;
-    for (std::string& v : layerViolations(rel.string(), rel.begin()->string(), text.str())) all.push_back(std::move(v));
+    for (std::string& v : layerViolations(rel.string(), rel.begin()->string(), qt_test::fileText(e.path()))) all.push_back(std::move(v));
   }
   EXPECT_GT(files, 100) << "the source tree was not found whole";
   std::string list;

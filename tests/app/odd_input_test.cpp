@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/file_text.h"
 #include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
@@ -25,12 +26,7 @@
 
 namespace {
 
-std::string readContent(const std::string& relative) {
-  std::ifstream in(std::string(QT_CONTENT_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string readContent(const std::string& relative) { return qt_test::fileText(std::string(QT_CONTENT_DIR) + "/" + relative); }
 
 // Each test starts from a fresh program with a folder of its own.
 class OddInputTest : public qt_test::FreshGameTest {};

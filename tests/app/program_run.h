@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "../support/file_text.h"
 
 namespace {
 
@@ -32,14 +32,8 @@ inline ProgramRun runProgram(const std::vector<std::string>& env, const std::vec
   ProgramRun r;
   const int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  r.out = slurp(out);
-  r.err = slurp(err);
+  r.out = qt_test::fileText(out);
+  r.err = qt_test::fileText(err);
   fs::remove(out);
   fs::remove(err);
   return r;

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "../support/file_text.h"
 #include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
@@ -25,13 +25,6 @@
 namespace {
 namespace fs = std::filesystem;
 using namespace engine;
-
-std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool sameFrame(const InputFrame& a, const InputFrame& b) {
   if (a.fingers.size() != b.fingers.size()) return false;
@@ -118,7 +111,7 @@ protected:
     o.report = (dir / (name + "-report.json")).string();
     return o;
   }
-  Json json(const std::string& file) const { return Json::parse(readText(file)); }
+  Json json(const std::string& file) const { return Json::parse(qt_test::fileText(file)); }
 };
 
 TEST_F(RecordReplayTest, ALevelRunRecordedAndReplayedEndsTheSame) {
@@ -134,7 +127,7 @@ TEST_F(RecordReplayTest, ALevelRunRecordedAndReplayedEndsTheSame) {
   played.record = (dir / "recording.txt").string();
   ASSERT_EQ(app::runHeadless(played, nullptr), 0);
 
-  const std::string recording = readText(played.record);
+  const std::string recording = qt_test::fileText(played.record);
   EXPECT_NE(recording.find("# start level 1\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find("# start seed 7\n"), std::string::npos) << recording;
 

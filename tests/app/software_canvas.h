@@ -1,5 +1,6 @@
 #pragma once
-// The software renderer drawing into a picture in memory, as screenshots are taken.
+// The software renderer drawing into a picture in memory, as screenshots are taken: the frame
+// as the window draws it (draw list, drawing and present), for the tests and the benchmarks.
 #include <SDL.h>
 
 #include <cstdint>

@@ -6,11 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "../support/file_text.h"
 #include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "editor/level_editor.h"
@@ -28,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class EditorScreensTest : public qt_test::FreshSessionTest {
 protected:
@@ -166,8 +158,8 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
                                    Notices::format(game::localText("UI_EDITOR_SOLUTION_FIGURES"), {"1", "0"}));
   EXPECT_TRUE(editor->proven());
   const fs::path levels = dir / "data" / "levels";
-  const std::string levelText = slurp(levels / (name + ".lvl"));
-  const std::string solutionText = slurp(levels / (name + ".solution"));
+  const std::string levelText = qt_test::fileText(levels / (name + ".lvl"));
+  const std::string solutionText = qt_test::fileText(levels / (name + ".solution"));
   ASSERT_FALSE(solutionText.empty());
   // The solution found plays the level to its portal with its star.
   {
@@ -177,7 +169,7 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
 
   // Play from the editor: the level is the player's, the progress stays as it was, and the end
   // of the level leads back to the same edit.
-  const std::string save = slurp(dir / "data" / "GameData.sav");
+  const std::string save = qt_test::fileText(dir / "data" / "GameData.sav");
   click("Editor/Edit/Play");
   steps(5);
   ASSERT_NE(game::EditorPlay::active(), nullptr);
@@ -189,7 +181,7 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   ASSERT_TRUE(game::UIManager::UIShown) << "the portal was reached";
   continueToTheEdit(name);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(slurp(dir / "data" / "GameData.sav"), save) << "a level played from the editor leaves the progress alone";
+  EXPECT_EQ(qt_test::fileText(dir / "data" / "GameData.sav"), save) << "a level played from the editor leaves the progress alone";
 
   // Watch: the found solution plays the level to its portal with no key of the player's, and
   // the end of the level leads back to the same edit.
@@ -212,14 +204,14 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   ASSERT_TRUE(editor->listing());
   click("Editor/Levels/Export");
   const fs::path shared = dir / "data" / "shared";
-  EXPECT_EQ(slurp(shared / (name + ".lvl")), levelText);
-  EXPECT_EQ(slurp(shared / (name + ".solution")), solutionText);
+  EXPECT_EQ(qt_test::fileText(shared / (name + ".lvl")), levelText);
+  EXPECT_EQ(qt_test::fileText(shared / (name + ".solution")), solutionText);
   click("Editor/Levels/Import");
   click("Editor/Levels/Row1");
   const std::string imported = editor->selectedName();
   ASSERT_NE(imported, name);
-  EXPECT_EQ(slurp(levels / (imported + ".lvl")), levelText);
-  EXPECT_EQ(slurp(levels / (imported + ".solution")), solutionText);
+  EXPECT_EQ(qt_test::fileText(levels / (imported + ".lvl")), levelText);
+  EXPECT_EQ(qt_test::fileText(levels / (imported + ".solution")), solutionText);
 }
 
 TEST_F(EditorScreensTest, TheListRenamesDuplicatesAndDeletesWithAConfirmation) {

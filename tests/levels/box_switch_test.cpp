@@ -50,7 +50,7 @@ protected:
 TEST_F(BoxSwitchTest, APushedBoxPressesTheSwitchTheLiftWaitsFor) {
   World world;
   auto& input = world.system<InputSystem>().install<ManualInputBackend>();
-  build(world, readText(kData / "box_switch.lvl"), "box_switch.lvl");
+  build(world, fileText(kData / "box_switch.lvl"), "box_switch.lvl");
   auto& sw = *world.find("Map/LiftSwitch1")->getComponent<game::SwitchEvent>();
   auto& lift = *world.find("Map/Lift1")->getComponent<game::LiftCtrl>();
   Object& box = *world.find("Map/BoxTrack1/Box");
@@ -68,7 +68,7 @@ TEST_F(BoxSwitchTest, APushedBoxPressesTheSwitchTheLiftWaitsFor) {
 
 TEST_F(BoxSwitchTest, ABoxCarriedIntoASkyWallKillsNothing) {
   // The switch's cell becomes a sky wall: the box is pushed into it.
-  std::string text = readText(kData / "box_switch.lvl");
+  std::string text = fileText(kData / "box_switch.lvl");
   text.replace(text.find("#@.B_"), 5, "#@.BX");
   text.replace(text.find("lift 1 switches 1"), 17, "lift 1 switches");
   World world;
@@ -119,7 +119,7 @@ TEST_F(BoxSwitchTest, ASlidingBoxPressesTheSwitchBelowItOnlyWhenTheTurnSlidesItT
 }
 
 TEST_F(BoxSwitchTest, ABoxNeitherBoardsALiftNorEndsTheCharactersRide) {
-  std::string text = readText(kData / "box_switch.lvl");
+  std::string text = fileText(kData / "box_switch.lvl");
   text.replace(text.find("lift 1 switches 1"), 17, "lift 1 switches");  // it runs at once
   World world;
   world.system<InputSystem>().install<ManualInputBackend>();

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../support/file_text.h"
 #include "../support/fresh_game.h"
 #include "app/runner.h"
 #include "engine/content/resources.h"
@@ -25,12 +24,7 @@ namespace levels_test {
 
 inline const std::filesystem::path kLevelData = std::filesystem::path(QT_TEST_DATA_DIR) / "levels";
 
-inline std::string readText(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qt_test::fileText;
 
 class BuiltLevelTest : public qt_test::FreshGameTest {
 protected:

@@ -67,7 +67,7 @@ TEST_F(LevelElementsTest, WindGroupsStartInTheStateTheirLinkGives) {
       {"windgroup B on\n", true, true},
       {"windgroup A off\n", false, false},
   };
-  const std::string base = readText(kData / "wind_groups.lvl");
+  const std::string base = fileText(kData / "wind_groups.lvl");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.links);
     World world;
@@ -86,7 +86,7 @@ TEST_F(LevelElementsTest, WindGroupsStartInTheStateTheirLinkGives) {
 TEST_F(LevelElementsTest, ALiftCarriesTheCharacterToTheEndOfItsRideAndItStepsOffOntoTheLedge) {
   World world;
   auto& input = world.system<InputSystem>().install<ManualInputBackend>();
-  build(world, readText(kData / "lift_ride.lvl"), "lift_ride.lvl");
+  build(world, fileText(kData / "lift_ride.lvl"), "lift_ride.lvl");
   Object& ch = *world.findWithTag("Player");
   auto& up = *world.find("Map/Lift1/UpA")->getComponent<game::LiftPlatform>();
   auto y = [](const Object& o) { return o.transform.position().y; };
@@ -139,7 +139,7 @@ TEST_F(LevelElementsTest, ATeleporterSendsTheCharacterToAnotherMapSectionAndTheC
   World world;
   auto& input = world.system<InputSystem>().install<ManualInputBackend>();
   game::Transport::transported = true;  // as a teleport of an earlier level may leave it
-  build(world, readText(kData / "sections.lvl"), "sections.lvl");
+  build(world, fileText(kData / "sections.lvl"), "sections.lvl");
   EXPECT_FALSE(game::Transport::transported) << "a new level starts with every teleporter armed";
   Object* map = world.find("Map");
   Object* second = world.find("Map2");
@@ -232,7 +232,7 @@ TEST_F(LevelElementsTest, TutorialHintsStandWhereThePlayAreaNeverIs) {
     World world;
     const game::LevelParse parsed = game::loadLevelFile(c.file);
     ASSERT_TRUE(parsed.ok());
-    build(world, readText(c.file), c.file.string());
+    build(world, fileText(c.file), c.file.string());
     const game::LevelFile& lv = parsed.level;
     Object* hints = world.find("TutorHints");
     ASSERT_NE(hints, nullptr);
@@ -258,7 +258,7 @@ TEST_F(LevelElementsTest, TutorialHintsStandWhereThePlayAreaNeverIs) {
 
 TEST_F(LevelElementsTest, TheBuilderWiresLiftsWindFirefliesAndTheBoss) {
   World world;
-  build(world, readText(kData / "all_links.lvl"), "all_links.lvl");
+  build(world, fileText(kData / "all_links.lvl"), "all_links.lvl");
   auto path = [&](const std::string& p) {
     Object* o = world.find(p);
     EXPECT_NE(o, nullptr) << p;

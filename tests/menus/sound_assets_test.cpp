@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/file_text.h"
 #include "../support/fresh_game.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/resources.h"
@@ -96,10 +97,7 @@ TEST_F(SoundAssetsTest, EveryAudioSourceClipOfTheContentLoads) {
   for (const char* folder : {"prefabs", "scenes"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(QT_CONTENT_DIR) / folder)) {
       if (entry.path().extension() != ".json") continue;
-      std::ifstream in(entry.path());
-      std::stringstream text;
-      text << in.rdbuf();
-      const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false, /*ignore_comments=*/true);
+      const nlohmann::json j = nlohmann::json::parse(qt_test::fileText(entry.path()), nullptr, false, /*ignore_comments=*/true);
       ASSERT_FALSE(j.is_discarded()) << entry.path();
       audioSourceClips(j, entry.path(), clips);
     }
