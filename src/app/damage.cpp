@@ -15,6 +15,8 @@ constexpr size_t kMaxParts = 12;
 // Beyond this many changed items, or this share of the screen, the whole screen is drawn.
 constexpr size_t kMaxChangedItems = 512;
 constexpr double kMaxShare = 0.5;
+// How far down the other frame's list an item is looked for when items came or went.
+constexpr size_t kLookAhead = 16;
 
 using Hasher = DrawHasher;
 
@@ -80,8 +82,7 @@ uint64_t textKey(const DrawText& t, const DrawQuad& q, const QuadPlacement& p) {
 bool changedParts(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after, int width, int height,
                   std::vector<PixelRect>& parts) {
   parts.clear();
-  // The items that differ: pairwise when the two frames draw as many, else everything between
-  // the common beginning and the common end (an item came or went, and those after it moved up).
+  // The items that differ: those of either frame that the other does not draw in the same order.
   std::vector<PixelRect> boxes;
   auto add = [&](const DrawnItem& item) {
     const PixelRect screen{0, 0, width, height};
@@ -90,21 +91,38 @@ bool changedParts(const std::vector<DrawnItem>& before, const std::vector<DrawnI
     const int x1 = std::min(item.box.x + item.box.w, width), y1 = std::min(item.box.y + item.box.h, height);
     boxes.push_back({x0, y0, x1 - x0, y1 - y0});
   };
-  if (before.size() == after.size()) {
-    for (size_t i = 0; i < before.size(); ++i)
-      if (!(before[i] == after[i])) {
-        add(before[i]);
-        add(after[i]);
+  // The two sequences are matched in order, an item of one with an equal item of the other
+  // a few places on, so that where items came or went, those that only moved up or down the
+  // list are not drawn again. The pixels outside every unmatched item's box see the same
+  // items in the same order.
+  size_t i = 0, j = 0;
+  while (i < before.size() || j < after.size()) {
+    if (i < before.size() && j < after.size() && before[i] == after[j]) {
+      ++i, ++j;
+      continue;
+    }
+    // The nearest match ahead: after[j] further down `before`, or before[i] further down `after`.
+    size_t skipBefore = kLookAhead + 1, skipAfter = kLookAhead + 1;
+    for (size_t k = 1; k <= kLookAhead && j < after.size() && i + k < before.size(); ++k)
+      if (before[i + k] == after[j]) {
+        skipBefore = k;
+        break;
       }
-  } else {
-    size_t head = 0;
-    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-    size_t tail = 0;
-    while (tail < before.size() - head && tail < after.size() - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
-    for (size_t i = head; i < before.size() - tail; ++i) add(before[i]);
-    for (size_t i = head; i < after.size() - tail; ++i) add(after[i]);
+    for (size_t k = 1; k <= kLookAhead && i < before.size() && j + k < after.size(); ++k)
+      if (after[j + k] == before[i]) {
+        skipAfter = k;
+        break;
+      }
+    if (skipBefore <= kLookAhead && skipBefore <= skipAfter) {
+      for (size_t k = 0; k < skipBefore; ++k) add(before[i++]);
+    } else if (skipAfter <= kLookAhead) {
+      for (size_t k = 0; k < skipAfter; ++k) add(after[j++]);
+    } else {
+      if (i < before.size()) add(before[i++]);
+      if (j < after.size()) add(after[j++]);
+    }
+    if (boxes.size() > kMaxChangedItems) return false;
   }
-  if (boxes.size() > kMaxChangedItems) return false;
   // Each box joins a part it overlaps or lies close to; a grown part may then reach others.
   for (const PixelRect& b : boxes) {
     PixelRect grown = b;

@@ -266,6 +266,7 @@ bool LevelEditor::openLevel(const std::string& name) {
   object().setActive(true);
   model_ = LevelModel::fromText(*text);
   editedName_ = selectedName_ = name;
+  solution_ = store_.solution(name);
   savedRevision_ = model_->revision();
   shownRevision_ = -1;
   section_ = 0;
@@ -321,6 +322,7 @@ void LevelEditor::rebuildGrid() {
     if (engine::Object* o = m.get()) w.destroy(*o);
   cells_.clear();
   marks_.clear();
+  cellLooks_.clear();
   section_ = std::clamp(section_, 0, model_->sectionCount() - 1);
   gridW_ = model_->width(section_);
   gridH_ = model_->height(section_);
@@ -333,6 +335,7 @@ void LevelEditor::rebuildGrid() {
       o.addComponent<engine::Image>()->raycastTarget = false;
       cells_.push_back(o);
     }
+  cellLooks_.assign(cells_.size(), -1);
   for (int i = 0; i < kMaxMarks; ++i) {
     engine::Object& o = w.createObject("Problem", cells);
     rectOf(o, {0, 1}, {0, 1}, kCentre, {cell_, cell_}, {0, 0});
@@ -353,11 +356,18 @@ void LevelEditor::rebuildGrid() {
 
 void LevelEditor::refreshCell(CellRef c) {
   if (!model_ || c.section != section_ || c.column < 0 || c.row < 0 || c.column >= gridW_ || c.row >= gridH_) return;
-  engine::Object* o = cells_[static_cast<size_t>(c.row * gridW_ + c.column)].get();
+  const size_t index = static_cast<size_t>(c.row * gridW_ + c.column);
+  const char symbol = model_->at(c);
+  const ElementSettings s = symbol == 'W' ? model_->settings(c) : ElementSettings{};
+  // A cell is set up again only when what it shows changed, so a painting frame touches the
+  // cells it painted and no others.
+  const int look = static_cast<unsigned char>(symbol) | (s.windGroup == 'B') << 8 | s.windTurns << 9 |
+                   model_->header().world << 12;
+  if (index < cellLooks_.size() && cellLooks_[index] == look) return;
+  engine::Object* o = cells_[index].get();
   auto* image = o ? o->getComponent<engine::Image>() : nullptr;
   if (!image) return;
-  const char symbol = model_->at(c);
-  const ElementSettings s = model_->settings(c);
+  if (index < cellLooks_.size()) cellLooks_[index] = look;
   image->sprite = spriteOf(symbol, model_->header().world, s.windGroup);
   image->color = symbol == '.' ? ((c.column + c.row) % 2 ? kEmptyCell : engine::Color{1, 1, 1, 0.02f})
                  : symbol == '|' ? kSpanCell
@@ -418,7 +428,9 @@ void LevelEditor::afterEdit() {
     if (model_->sectionCount() <= section_ || model_->width(section_) != gridW_ || model_->height(section_) != gridH_)
       rebuildGrid();
     refreshProblems();
-    save();
+    // The file is written once the edits pause (or the stroke ends), not in every painting
+    // frame: a safe write waits for the disk, which takes longer than a frame.
+    saveIn_ = kSaveDelay;
     refreshProven();
   }
   refreshGrid();
@@ -708,6 +720,7 @@ void LevelEditor::gridRelease() {
     case Tool::Pick: break;
   }
   afterEdit();
+  save();
 }
 
 void LevelEditor::applyAt(CellRef cell) {
@@ -835,7 +848,7 @@ void LevelEditor::Click_Watch() {
   if (!model_ || !watchable_ || !solutionWatcher() || !save()) return;
   if (proof_) Click_ProveCancel();
   std::string problem;
-  const std::optional<std::string> script = solutionWatcher().script(model_->text(), store_.solution(editedName_), &problem);
+  const std::optional<std::string> script = solutionWatcher().script(model_->text(), solution_, &problem);
   if (!script) {
     // A kept solution that no longer finishes the level (an imported one, say) is not played.
     engine::Log::warning("the solution of " + editedName_ + " cannot be watched: " + problem);
@@ -849,7 +862,7 @@ void LevelEditor::Click_Watch() {
 
 void LevelEditor::refreshProven() {
   if (!model_) return;
-  const std::string solution = store_.solution(editedName_);
+  const std::string& solution = solution_;
   proven_ = isProven(model_->text(), solution);
   // A kept solution without the mark (one that came with an imported file) may be watched too;
   // one whose mark no longer matches belongs to an earlier version of the level.
@@ -918,6 +931,7 @@ void LevelEditor::stepProof() {
   if (outcome->verdict == ProofOutcome::Verdict::AllStars && !outcome->steps.empty()) {
     std::string error;
     if (!store_.writeSolution(editedName_, provenSolution(proofText_, outcome->steps), &error)) status_ = error;
+    solution_ = store_.solution(editedName_);
   }
   refreshProven();
   refreshSide();

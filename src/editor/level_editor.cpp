@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/notices.h"
 #include "engine/core/object.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/platform/data_dir.h"
 #include "engine/ui/canvas.h"
@@ -493,10 +494,16 @@ void LevelEditor::update() {
     return;
   }
   if (editing()) handleKeys();
+  if (model_ && model_->revision() != savedRevision_ && !strokeOpen_) {
+    saveIn_ -= engine::Time::unscaledDeltaTime();
+    if (saveIn_ <= 0) save();
+  }
 }
 
 void LevelEditor::onDestroy() {
   if (proof_) proof_->cancel();
+  // Edits not yet written go to the file now (the screens are going away: no status to show).
+  if (model_ && model_->revision() != savedRevision_) store_.write(editedName_, model_->text());
   if (auto* focus = engine::world().findSystem<MenuFocus>()) focus->suspended = false;
 }
 

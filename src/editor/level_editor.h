@@ -48,6 +48,9 @@ public:
   static constexpr int kListRows = 8;
   /// The largest a grid cell is drawn, canvas units.
   static constexpr float kMaxCell = 64.0f;
+  /// How long the edits must pause before the level is written (a stroke's end, Play, Prove,
+  /// Back and closing the editor write it at once).
+  static constexpr float kSaveDelay = 0.5f;
 
   enum class Tool { Paint, Fill, Move, Pick };
   /// What the next grid click does besides the tool: nothing, or choose a cell for the selected
@@ -166,6 +169,8 @@ private:
   std::optional<LevelModel> model_;
   std::string editedName_;
   int savedRevision_ = 0;
+  float saveIn_ = 0;       // time left before the unsaved edits are written
+  std::string solution_;  // the level's kept solution, as in its file
   int shownRevision_ = -1;
   int section_ = 0;
   Tool tool_ = Tool::Paint;
@@ -201,6 +206,7 @@ private:
   engine::ObjectRef gridArea_, gridCells_, cursorFrame_, selectionFrame_;
   std::vector<engine::ObjectRef> backgroundLayers_;
   std::vector<engine::ObjectRef> cells_;   // the section shown, row by row
+  std::vector<int> cellLooks_;             // what each cell is drawn as (-1: not yet drawn)
   std::vector<engine::ObjectRef> marks_;   // problem marks, parallel to cells_
   std::vector<std::pair<char, engine::ObjectRef>> palette_;
   std::vector<std::pair<Tool, engine::ObjectRef>> tools_;

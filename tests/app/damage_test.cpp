@@ -33,6 +33,7 @@ bool covers(const std::vector<PixelRect>& parts, const PixelRect& box) {
 TEST(ChangedParts, CoverWhatChangedWhereItWasAndWhereItIs) {
   const DrawnItem a{1, {10, 10, 20, 20}}, b{2, {200, 100, 30, 30}}, c{3, {400, 300, 10, 10}};
   const DrawnItem aMoved{1, {14, 10, 20, 20}}, bRecoloured{9, {200, 100, 30, 30}};
+  const DrawnItem big{5, {100, 150, 500, 300}};
   struct Case {
     const char* what;
     std::vector<DrawnItem> before, after;
@@ -45,6 +46,11 @@ TEST(ChangedParts, CoverWhatChangedWhereItWasAndWhereItIs) {
       {"one went", {a, b, c}, {a, c}, {b.box}},
       {"one came", {a, c}, {a, b, c}, {b.box}},
       {"two far apart", {a, b, c}, {aMoved, b, DrawnItem{4, c.box}}, {a.box, aMoved.box, c.box}},
+      // A large item between two changes, one of which adds an item, is not drawn again.
+      {"one changed and one came, far apart", {a, big, c}, {aMoved, big, b, c}, {a.box, aMoved.box, b.box}},
+      {"one went and one came", {a, big, b}, {big, b, c}, {a.box, c.box}},
+      // Two overlapping items swapped: where they overlap is drawn again.
+      {"two swapped and one came", {a, aMoved, c}, {aMoved, a, b, c}, {{14, 10, 16, 20}, b.box}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
