@@ -95,31 +95,31 @@ bool changedParts(const std::vector<DrawnItem>& before, const std::vector<DrawnI
   // a few places on, so that where items came or went, those that only moved up or down the
   // list are not drawn again. The pixels outside every unmatched item's box see the same
   // items in the same order.
-  size_t i = 0, j = 0;
-  while (i < before.size() || j < after.size()) {
-    if (i < before.size() && j < after.size() && before[i] == after[j]) {
-      ++i, ++j;
+  size_t inBefore = 0, inAfter = 0;
+  while (inBefore < before.size() || inAfter < after.size()) {
+    if (inBefore < before.size() && inAfter < after.size() && before[inBefore] == after[inAfter]) {
+      ++inBefore, ++inAfter;
       continue;
     }
-    // The nearest match ahead: after[j] further down `before`, or before[i] further down `after`.
+    // The nearest match ahead: after[inAfter] further down `before`, or before[inBefore] further down `after`.
     size_t skipBefore = kLookAhead + 1, skipAfter = kLookAhead + 1;
-    for (size_t k = 1; k <= kLookAhead && j < after.size() && i + k < before.size(); ++k)
-      if (before[i + k] == after[j]) {
+    for (size_t k = 1; k <= kLookAhead && inAfter < after.size() && inBefore + k < before.size(); ++k)
+      if (before[inBefore + k] == after[inAfter]) {
         skipBefore = k;
         break;
       }
-    for (size_t k = 1; k <= kLookAhead && i < before.size() && j + k < after.size(); ++k)
-      if (after[j + k] == before[i]) {
+    for (size_t k = 1; k <= kLookAhead && inBefore < before.size() && inAfter + k < after.size(); ++k)
+      if (after[inAfter + k] == before[inBefore]) {
         skipAfter = k;
         break;
       }
     if (skipBefore <= kLookAhead && skipBefore <= skipAfter) {
-      for (size_t k = 0; k < skipBefore; ++k) add(before[i++]);
+      for (size_t k = 0; k < skipBefore; ++k) add(before[inBefore++]);
     } else if (skipAfter <= kLookAhead) {
-      for (size_t k = 0; k < skipAfter; ++k) add(after[j++]);
+      for (size_t k = 0; k < skipAfter; ++k) add(after[inAfter++]);
     } else {
-      if (i < before.size()) add(before[i++]);
-      if (j < after.size()) add(after[j++]);
+      if (inBefore < before.size()) add(before[inBefore++]);
+      if (inAfter < after.size()) add(after[inAfter++]);
     }
     if (boxes.size() > kMaxChangedItems) return false;
   }
