@@ -128,11 +128,11 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   for (int c = 0; c <= 3; ++c) EXPECT_EQ(editor->model()->at({0, c, 3}), '#') << c;
   // The stroke is written when it ends; a key's edit once the edits pause.
   const fs::path file = dir / "data" / "levels" / (name + ".lvl");
-  EXPECT_EQ(slurp(file), editor->model()->text()) << "written at the stroke's end";
+  EXPECT_EQ(qt_test::fileText(file), editor->model()->text()) << "written at the stroke's end";
   keys({Key::LeftCtrl}, Key::Z);
   for (int c = 0; c <= 3; ++c) EXPECT_EQ(editor->model()->at({0, c, 3}), '.') << "undone whole, " << c;
   steps(40);
-  EXPECT_EQ(slurp(file), editor->model()->text()) << "written after the pause";
+  EXPECT_EQ(qt_test::fileText(file), editor->model()->text()) << "written after the pause";
   EXPECT_EQ(editor->model()->at({0, 4, 7}), '*') << "the star painted before stays";
 
   // A second start is shown on its cell, in the player's language; undo takes it away.
