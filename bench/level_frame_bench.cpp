@@ -4,9 +4,13 @@
 // program runs it (a session with its input script); a step between frames moves what moves
 // (the grass, the parallax), and only the drawing is timed: draw list, drawing and present.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/runner.h"
@@ -21,7 +25,12 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 class PlayedLevel {
 public:
-  PlayedLevel(int level, const std::string& script) : run_("level-frame-bench", level, script, kWidth, kHeight) {}
+  /// `rasterCache`: the folder that keeps SVG rasters between runs, as the data folder's does
+  /// for the program (none: every picture is rasterised).
+  PlayedLevel(int level, const std::string& script, const std::filesystem::path& rasterCache = {})
+      : run_("level-frame-bench", level, script, kWidth, kHeight) {
+    screen_.renderer->setRasterCache(rasterCache);
+  }
   bool ok() const { return run_.session != nullptr; }
   void steps(int n) { run_.steps(n); }
   /// Draws the frame as the window does; its time in seconds.
@@ -86,16 +95,29 @@ void BM_LevelFrameDuringDeath(benchmark::State& state) {
 BENCHMARK(BM_LevelFrameDuringDeath)->Iterations(140)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // From the level's start to its first drawn frame: building the level, its first steps and
-// the first frame with everything it prepares.
+// the first frame with everything it prepares, its rasters read from the raster cache that an
+// earlier run filled (every start of the game but its very first).
+double firstFrame(int level, const std::filesystem::path& rasterCache) {
+  const Clock::time_point start = Clock::now();
+  PlayedLevel run(level, "", rasterCache);
+  run.steps(2);  // the load is applied at the next step
+  run.draw();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void BM_LevelFirstFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    PlayedLevel run(static_cast<int>(state.range(0)), "");
-    run.steps(2);  // the load is applied at the next step
-    run.draw();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+  const std::filesystem::path cache = std::filesystem::temp_directory_path() / ("qt-bench-rasters-" + std::to_string(::getpid()));
+  firstFrame(static_cast<int>(state.range(0)), cache);  // the earlier run
+  for (auto _ : state) state.SetIterationTime(firstFrame(static_cast<int>(state.range(0)), cache));
+  std::error_code ec;
+  std::filesystem::remove_all(cache, ec);
 }
 BENCHMARK(BM_LevelFirstFrame)->Arg(1)->Arg(86)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same on the game's very first start: an empty raster cache, every picture rasterised.
+void BM_LevelFirstFrameUncached(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(firstFrame(static_cast<int>(state.range(0)), {}));
+}
+BENCHMARK(BM_LevelFirstFrameUncached)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

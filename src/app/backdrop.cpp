@@ -119,6 +119,42 @@ PixelRuns PixelRuns::encode(const uint32_t* pixels, int pitch, int w, int h, int
   return r;
 }
 
+bool PixelRuns::fromRows(int w, int h, std::vector<uint32_t> rowStart, std::vector<uint32_t> runs, PixelRuns& out, int markStep) {
+  if (w <= 0 || h <= 0 || rowStart.size() != static_cast<size_t>(h) + 1 || rowStart.front() != 0 || rowStart.back() != runs.size())
+    return false;
+  PixelRuns r;
+  r.w = w;
+  r.h = h;
+  r.markStep = std::max(1, markStep);
+  r.marks.reserve(static_cast<size_t>(h) * r.marksPerRow() * 2);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t from = rowStart[y], to = rowStart[y + 1];
+    if (to < from || to > runs.size() || (from % 2) != 0 || (to % 2) != 0) return false;
+    int x = 0, nextMark = 0;
+    for (uint32_t i = from; i < to; i += 2) {
+      const uint32_t n = runs[i];
+      if (n == 0 || n > static_cast<uint32_t>(w - x)) return false;
+      for (; nextMark < x + static_cast<int>(n); nextMark += r.markStep) {
+        r.marks.push_back(i);
+        r.marks.push_back(static_cast<uint32_t>(x));
+      }
+      x += static_cast<int>(n);
+    }
+    if (x != w) return false;
+  }
+  r.rowStart = std::move(rowStart);
+  r.runs = std::move(runs);
+  out = std::move(r);
+  return true;
+}
+
+void PixelRuns::decode(uint32_t* pixels, int pitch) const {
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+    for (uint32_t i = rowStart[y]; i < rowStart[y + 1]; i += 2) row = std::fill_n(row, runs[i], runs[i + 1]);
+  }
+}
+
 namespace {
 
 // Lays rows [y0, y1) of the picture's columns [ax, ax + aw) (row y0, column ax at `dst`) from

@@ -69,6 +69,12 @@ struct PixelRuns {
   size_t bytes() const { return (rowStart.size() + runs.size() + marks.size()) * sizeof(uint32_t); }
   /// The runs of an ARGB picture (`pitch` in pixels).
   static PixelRuns encode(const uint32_t* pixels, int pitch, int w, int h, int markStep = 128);
+  /// Runs read back from elsewhere (`rowStart` and `runs` as the fields hold them), with their
+  /// marks made again; false when they do not describe a `w` × `h` picture (a row whose runs do
+  /// not add up to its width, an index out of place), which is then not kept.
+  static bool fromRows(int w, int h, std::vector<uint32_t> rowStart, std::vector<uint32_t> runs, PixelRuns& out, int markStep = 128);
+  /// Writes the picture's pixels into `pixels` (ARGB, `pitch` in pixels).
+  void decode(uint32_t* pixels, int pitch) const;
 };
 
 struct PixelTurn;

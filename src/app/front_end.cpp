@@ -91,6 +91,17 @@ private:
   std::optional<ScopedEnv> noBus_, noCompose_;
 };
 
+// Where the renderer keeps its SVG rasters between runs: the data folder's cache. None in the
+// browser, which keeps the data folder in the page's storage and copies it out after each
+// change: no place for megabytes of rasters.
+std::filesystem::path rasterCacheFolder() {
+#ifdef __EMSCRIPTEN__
+  return {};
+#else
+  return engine::DataDir::resolve() / "cache" / "rasters";
+#endif
+}
+
 // Whether the machine has a graphics device for an accelerated renderer. Without one, SDL's
 // OpenGL renderer would run on a software rasteriser that costs far more memory and time than
 // SDL's own software renderer.
@@ -231,6 +242,7 @@ bool Window::open() {
   SDL_GetRendererInfo(sdlRenderer_, &info);
   vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   renderer_ = std::make_unique<Renderer>(sdlRenderer_, software_);
+  renderer_->setRasterCache(rasterCacheFolder());
   session_.reportExtras()["renderer"] = info.name ? info.name : "";
 
 #ifdef __EMSCRIPTEN__
@@ -614,6 +626,7 @@ int runScreenshot(const RunOptions& options, const char* argv0) {
   if (sdl) {
     {
       Renderer renderer(sdl, true);
+      renderer.setRasterCache(rasterCacheFolder());
       renderer.text().setLanguageForm(languageForm());
       renderer.draw(buildDrawList(renderer, w, h));
       SDL_RenderPresent(sdl);

@@ -249,6 +249,26 @@ Renderer::~Renderer() {
   }
 }
 
+SDL_Surface* Renderer::rasteriseKept(const Picture& p, int w, int h, std::string& problem, bool& cached) const {
+  cached = false;
+  PixelRuns runs;
+  if (cache_.load(p.svgText, w, h, runs, problem)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+      runs.decode(static_cast<uint32_t*>(s->pixels), s->pitch / 4);
+      cached = true;
+    }
+    return s;
+  }
+  SDL_Surface* s = rasterise(p.svgText, w, h);
+  if (s && cache_.enabled()) {
+    std::string notKept;
+    cache_.store(p.svgText, w, h, PixelRuns::encode(static_cast<const uint32_t*>(s->pixels), s->pitch / 4, w, h), notKept);
+    if (problem.empty()) problem = notKept;
+  }
+  return s;
+}
+
 int Renderer::add(Picture p) {
   pictures_.push_back(std::move(p));
   return static_cast<int>(pictures_.size() - 1);
@@ -360,6 +380,15 @@ Renderer::Raster* Renderer::usableRaster(Picture& p, int rw, int rh) {
   return larger;
 }
 
+SDL_Surface* Renderer::rasteriseNoting(const Picture& p, int w, int h) {
+  std::string problem;
+  bool cached = false;
+  SDL_Surface* s = rasteriseKept(p, w, h, problem, cached);
+  if (!problem.empty()) engine::Log::once(engine::Log::Level::Warning, problem);
+  ++(cached ? stats_.cached : stats_.rasterised);
+  return s;
+}
+
 Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
   int rw = rasterSize(static_cast<float>(w)), rh = rasterSize(static_cast<float>(h));
   if (Raster* r = usableRaster(p, rw, rh)) {
@@ -367,8 +396,7 @@ Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
     if (!r->scaled || r->w != rw || r->h != rh || !steadySize(p, rw, rh)) return r;
     // A size scaled down from a larger raster while it kept changing, now drawn steadily: it
     // gets a raster of the picture itself.
-    SDL_Surface* s = rasterise(p.svgText, rw, rh);
-    ++stats_.rasterised;
+    SDL_Surface* s = rasteriseNoting(p, rw, rh);
     if (!s) return r;
     SDL_FreeSurface(r->surface);
     SDL_DestroyTexture(r->texture);
@@ -405,8 +433,7 @@ Renderer::Raster* Renderer::raster(Picture& p, int w, int h) {
     rw = rasterSize(w * kRasterGrowth);
     rh = rasterSize(h * kRasterGrowth);
   }
-  SDL_Surface* s = rasterise(p.svgText, rw, rh);
-  ++stats_.rasterised;
+  SDL_Surface* s = rasteriseNoting(p, rw, rh);
   if (!s) {
     engine::Log::once(engine::Log::Level::Warning, p.file.string() + ": cannot be rasterised (" + IMG_GetError() + "); it is not drawn");
     return nullptr;
@@ -493,6 +520,8 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
   struct Job {
     int picture, w, h;
     SDL_Surface* surface = nullptr;
+    std::string problem;
+    bool cached = false;
   };
   std::vector<Job> jobs;
   auto want = [&](const DrawQuad& q) {
@@ -507,7 +536,7 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
     if (usableRaster(pic, rw, rh)) return;
     for (const Job& j : jobs)
       if (j.picture == q.picture && j.w == rw && j.h == rh) return;
-    jobs.push_back({q.picture, rw, rh});
+    jobs.push_back({q.picture, rw, rh, nullptr, {}, false});
   };
   for (size_t i = firstWorld; i < list.world.size(); ++i) want(list.world[i]);
   for (const UiDraw& u : list.ui)
@@ -518,7 +547,7 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < jobs.size();) {
-      jobs[i].surface = rasterise(pictures_[jobs[i].picture].svgText, jobs[i].w, jobs[i].h);
+      jobs[i].surface = rasteriseKept(pictures_[jobs[i].picture], jobs[i].w, jobs[i].h, jobs[i].problem, jobs[i].cached);
     }
   };
   const size_t threads = std::min<size_t>(jobs.size(), workerThreads());
@@ -530,8 +559,9 @@ void Renderer::rasterAhead(const DrawList& list, size_t firstWorld) {
   work();
   for (std::thread& t : workers) t.join();
   // A picture that cannot be rasterised is left to the frame, which says so.
-  stats_.rasterised += static_cast<int>(jobs.size());
   for (Job& j : jobs) {
+    ++(j.cached ? stats_.cached : stats_.rasterised);
+    if (!j.problem.empty()) engine::Log::once(engine::Log::Level::Warning, j.problem);
     if (j.surface) keepRaster(pictures_[j.picture], j.w, j.h, j.surface);
   }
 }
@@ -835,9 +865,16 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
   for (size_t first = 0; first < missing.size(); first += atOnce) {
     const size_t last = std::min(missing.size(), first + atOnce);
     std::vector<PixelRuns> made(last - first);
+    std::vector<std::string> problems(made.size());
+    std::vector<char> cached(made.size(), 0);
     auto make = [&](size_t k) {
       const BackdropLayer& l = layers[missing[first + k]];
       const Picture& p = pictures_[l.picture];
+      // Runs kept by an earlier run of the game take the place of rasterising the layer.
+      if (p.svg && cache_.load(p.svgText, l.w, l.h, made[k], problems[k])) {
+        cached[k] = 1;
+        return;
+      }
       SDL_Surface* src = p.svg ? rasterise(p.svgText, std::min(l.w, kRasterMax), std::min(l.h, kRasterMax)) : p.surface;
       SDL_Surface* sized = src;
       if (src && (src->w != l.w || src->h != l.h)) {
@@ -847,6 +884,11 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
       if (sized) made[k] = PixelRuns::encode(static_cast<const uint32_t*>(sized->pixels), sized->pitch / 4, l.w, l.h);
       if (sized != src) SDL_FreeSurface(sized);
       if (src != p.surface) SDL_FreeSurface(src);
+      if (p.svg && made[k].w > 0 && cache_.enabled()) {
+        std::string notKept;
+        cache_.store(p.svgText, l.w, l.h, made[k], notKept);
+        if (problems[k].empty()) problems[k] = notKept;
+      }
     };
     std::vector<std::thread> workers;
     for (size_t k = 1; k < made.size(); ++k) workers.emplace_back(make, k);
@@ -854,6 +896,8 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
     for (std::thread& t : workers) t.join();
     for (size_t k = 0; k < made.size(); ++k) {
       Picture& p = pictures_[layers[missing[first + k]].picture];
+      if (!problems[k].empty()) engine::Log::once(engine::Log::Level::Warning, problems[k]);
+      if (p.svg) ++(cached[k] ? stats_.cached : stats_.rasterised);
       if (made[k].w == 0) {
         engine::Log::once(engine::Log::Level::Warning, p.file.string() + ": cannot be rasterised (" + IMG_GetError() + "); it is not drawn");
         return false;

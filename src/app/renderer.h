@@ -23,6 +23,7 @@
 
 #include "app/backdrop.h"
 #include "app/damage.h"
+#include "app/raster_cache.h"
 #include "app/draw_list.h"
 #include "app/text.h"
 
@@ -57,6 +58,9 @@ public:
   const std::vector<PixelRect>& changed() const { return parts_; }
   TextRenderer& text() { return text_; }
   bool software() const { return software_; }
+  /// Keeps the SVG rasters it makes in `folder` and reads them back from there in later runs
+  /// (an empty path: none kept, the default).
+  void setRasterCache(const std::filesystem::path& folder) { cache_ = RasterCache(folder); }
 
   /// How the last frame's quads were drawn.
   struct Stats {
@@ -69,6 +73,7 @@ public:
     size_t backdropBytes = 0;   // held by the backdrop picture
     int parts = 0;              // rectangles drawn again, when not the whole target
     int rasterised = 0;         // SVG pictures rasterised this frame
+    int cached = 0;             // SVG rasters read from the raster cache this frame
     bool veiled = false;        // drawn as the kept picture under a veil, the veil and what lies over it
   };
   const Stats& stats() const { return stats_; }
@@ -124,6 +129,12 @@ private:
     bool opaque = false;
   };
 
+  /// `p` rasterised at w × h, read from the raster cache when it holds it (else kept there),
+  /// or null. Touches nothing of the renderer: worker threads call it side by side. `problem`
+  /// tells of a cache file that was not used or not written; `cached` whether it was read.
+  SDL_Surface* rasteriseKept(const Picture& p, int w, int h, std::string& problem, bool& cached) const;
+  /// rasteriseKept for this thread, its problem logged and the raster counted in the stats.
+  SDL_Surface* rasteriseNoting(const Picture& p, int w, int h);
   int add(Picture p);
   bool loadPicture(Picture& p);
   Source source(int picture, const DrawQuad& q, int drawnW, int drawnH);
@@ -174,6 +185,7 @@ private:
 
   SDL_Renderer* renderer_;
   bool software_;
+  RasterCache cache_;
   TextRenderer text_;
   std::vector<Picture> pictures_;
   std::unordered_map<std::string, int> byName_;

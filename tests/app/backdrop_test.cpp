@@ -4,7 +4,14 @@
 
 #include <array>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
 
 #include "../support/fresh_game.h"
 #include "software_canvas.h"
@@ -14,6 +21,8 @@
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
 #include "engine/input/input_backend.h"
+#include "engine/core/log.h"
+#include "engine/platform/files.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -204,3 +213,134 @@ TEST_F(BackdropTest, WhereThePictureDoesNotReachTheScreensEdgesTheScreenTakesThe
     for (int y : {700, 850, 996}) EXPECT_TRUE(near(rowsMean(y, y + 4), bottom)) << "row " << y;
   }
 }
+
+TEST(BackdropPixels, RunsReadBackAreCheckedBeforeUse) {
+  std::vector<uint32_t> picture(9 * 4);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0xFF000000u | static_cast<uint32_t>(i / 3);
+  const app::PixelRuns made = app::PixelRuns::encode(picture.data(), 9, 9, 4, 4);
+  app::PixelRuns back;
+  ASSERT_TRUE(app::PixelRuns::fromRows(9, 4, made.rowStart, made.runs, back, 4));
+  EXPECT_EQ(back.marks, made.marks);
+  std::vector<uint32_t> decoded(picture.size());
+  back.decode(decoded.data(), 9);
+  EXPECT_EQ(decoded, picture);
+  // Runs that would make the compose read or write outside a row or the runs.
+  struct Bad {
+    const char* what;
+    std::function<void(std::vector<uint32_t>&, std::vector<uint32_t>&)> damage;
+  };
+  const Bad bad[] = {
+      {"a row one pixel short", [](auto&, auto& runs) { --runs[0]; }},
+      {"a row one pixel long", [](auto&, auto& runs) { ++runs[0]; }},
+      {"an empty run", [](auto&, auto& runs) { runs[2] += runs[0], runs[0] = 0; }},
+      {"a run past the width", [](auto&, auto& runs) { runs[0] = 0xFFFFFFFFu; }},
+      {"a row starting past the runs", [](auto& rows, auto&) { rows[2] = 1000; }},
+      {"rows out of order", [](auto& rows, auto&) { std::swap(rows[1], rows[2]); }},
+      {"a row starting inside a pair", [](auto& rows, auto&) { ++rows[1]; }},
+      {"a row missing", [](auto& rows, auto&) { rows.pop_back(); }},
+      {"runs left over", [](auto&, auto& runs) { runs.insert(runs.end(), {1, 0}); }},
+  };
+  for (const Bad& b : bad) {
+    std::vector<uint32_t> rows = made.rowStart, runs = made.runs;
+    b.damage(rows, runs);
+    EXPECT_FALSE(app::PixelRuns::fromRows(9, 4, rows, runs, back, 4)) << b.what;
+  }
+}
+
+// Rasters kept on disk by one renderer are read back by the next, and draw the same frame.
+namespace {
+
+class RasterCacheTest : public BackdropTest {
+protected:
+  void SetUp() override {
+    BackdropTest::SetUp();
+    static int made = 0;
+    folder = fs::temp_directory_path() / ("qt-raster-cache-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    asBackdrop(true);
+    reference.draw();  // no cache
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    BackdropTest::TearDown();
+  }
+  // A new renderer on the cache draws the frame: whether it equals the reference, and how many
+  // pictures it rasterised and read.
+  struct Drawn {
+    bool same;
+    int rasterised, cached;
+  };
+  Drawn drawWithCache(const fs::path& cache) {
+    app_test::SoftwareCanvas canvas(1280, 720);
+    canvas.renderer->setRasterCache(cache);
+    canvas.draw();
+    return {canvas.pixels() == reference.pixels(), canvas.renderer->stats().rasterised, canvas.renderer->stats().cached};
+  }
+  std::vector<fs::path> files() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  fs::path folder;
+};
+
+TEST_F(RasterCacheTest, ASecondRunReadsTheRastersAndDrawsTheSameFrame) {
+  const Drawn first = drawWithCache(folder);
+  EXPECT_TRUE(first.same);
+  EXPECT_EQ(first.rasterised, 2) << "the near layer and the star";
+  EXPECT_EQ(first.cached, 0);
+  ASSERT_EQ(files().size(), 2u);
+  const Drawn second = drawWithCache(folder);
+  EXPECT_TRUE(second.same);
+  EXPECT_EQ(second.rasterised, 0);
+  EXPECT_EQ(second.cached, 2);
+}
+
+TEST_F(RasterCacheTest, ADamagedFileIsReportedRasterisedAgainAndWrittenOver) {
+  drawWithCache(folder);
+  const std::vector<fs::path> kept = files();
+  ASSERT_EQ(kept.size(), 2u);
+  const std::string good = *engine::Files::readBytes(kept[0], nullptr, 64u << 20), other = *engine::Files::readBytes(kept[1], nullptr, 64u << 20);
+  struct Damage {
+    const char* what;
+    std::string bytes;
+    const char* said;
+  };
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x10;
+  const Damage damages[] = {
+      {"cut off", good.substr(0, good.size() - 6), "cut off"},
+      {"cut off at a word", good.substr(0, good.size() - 8), "length"},
+      {"a flipped bit", flipped, "checksum"},
+      {"another file", std::string(64, 'x'), "not a cached raster"},
+      {"another picture's raster", other, "another picture"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(engine::Files::writeAtomic(kept[0], d.bytes));
+    engine::LogCapture log;
+    const Drawn drawn = drawWithCache(folder);
+    EXPECT_TRUE(drawn.same);
+    EXPECT_EQ(drawn.rasterised, 1);
+    EXPECT_TRUE(log.contains(kept[0].string())) << log.text();
+    EXPECT_TRUE(log.contains(d.said)) << log.text();
+    EXPECT_EQ(*engine::Files::readBytes(kept[0], nullptr, 64u << 20), good) << "written over";
+  }
+}
+
+TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenIsSaidOnceAndTheFrameIsDrawn) {
+  ASSERT_TRUE(engine::Files::writeAtomic(folder.string() + ".file", "not a folder"));
+  engine::LogCapture log;
+  const Drawn drawn = drawWithCache(folder.string() + ".file");
+  EXPECT_TRUE(drawn.same);
+  EXPECT_EQ(drawn.rasterised, 2);
+  const std::string said = "cannot be written";
+  const size_t at = log.text().find(said);
+  ASSERT_NE(at, std::string::npos) << log.text();
+  EXPECT_EQ(log.text().find(said, at + 1), std::string::npos) << log.text();
+  fs::remove(folder.string() + ".file");
+}
+
+}  // namespace
