@@ -1,10 +1,12 @@
 #include "menus/key_bindings.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <sstream>
 #include <utility>
 
+#include "engine/core/context.h"
 #include "engine/platform/settings.h"
 #include "menus/read_local_file.h"
 
@@ -60,7 +62,28 @@ KeyBindings::Keys KeyBindings::defaults(Action action) {
   return {};
 }
 
-KeyBindings::Keys KeyBindings::keysOf(Action action) { return keysOf(engine::Settings::shared(), action); }
+namespace {
+// The shared store's bindings as last decoded: the steering asks for them every frame, and they
+// change only when a setting does (any change, or the store read again, moves the count).
+struct BoundKeys {
+  bool valid = false;
+  uint64_t changes = 0;
+  std::array<KeyBindings::Keys, KeyBindings::kActions> keys{};
+};
+}  // namespace
+
+KeyBindings::Keys KeyBindings::keysOf(Action action) {
+  const int i = static_cast<int>(action);
+  if (i < 0 || i >= kActions) return {};
+  const engine::Settings& settings = engine::Settings::shared();
+  BoundKeys& bound = engine::Context::current().part<BoundKeys>();
+  if (!bound.valid || bound.changes != engine::Settings::changeCount()) {
+    for (int a = 0; a < kActions; ++a) bound.keys[static_cast<size_t>(a)] = keysOf(settings, static_cast<Action>(a));
+    bound.changes = engine::Settings::changeCount();
+    bound.valid = true;
+  }
+  return bound.keys[static_cast<size_t>(i)];
+}
 
 KeyBindings::Keys KeyBindings::keysOf(const engine::Settings& settings, Action action) {
   const std::string key = settingsKey(action);

@@ -56,12 +56,22 @@ engine::Object* GravityCtrl::SectionOf(const engine::Object& o) {
   return CurrentMap();
 }
 
+// Looked up again only when the hierarchy changed: a boss is made, shown, hidden or destroyed.
+engine::Object* GravityCtrl::bossObject() {
+  engine::World& w = engine::world();
+  if (bossLook_ != w.structureVersion()) {
+    boss_ = w.findWithTag("Boss");
+    bossLook_ = w.structureVersion();
+  }
+  return boss_.get();
+}
+
 // The map roots go with the level; a handle kept past it could name an object of the next world.
 void GravityCtrl::onDestroy() { currentMap = {}; }
 
 void GravityCtrl::TiltTest() {
   if (!levelRotationEnabled || CharacterStatus::avoidInput) return;
-  if (engine::Object* boss = engine::world().findWithTag("Boss"))
+  if (engine::Object* boss = bossObject())
     if (const BossEvent* b = boss->getComponent<BossEvent>(); b && !b->onGround) return;
   if (!CharacterMovement::canRotate && (CharacterFloat::floating || CharacterStatus::inWind)) return;
   if (UIManager::UIShown || isRotating) return;

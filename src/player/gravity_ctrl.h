@@ -60,6 +60,11 @@ protected:
 
 private:
   void release();
+  /// The active object tagged "Boss", or null.
+  engine::Object* bossObject();
+
+  engine::ObjectRef boss_;
+  uint64_t bossLook_ = ~0ull;  // the world's structure version when boss_ was looked up
 };
 
 }  // namespace game

@@ -167,6 +167,29 @@ TEST_F(AnimTest, ControllerMistakesAreReportedByFileAndPlaceAndTheRestIsUsed) {
   EXPECT_EQ(none.currentState(), "");
 }
 
+TEST_F(AnimTest, TheMainCameraIsTheFirstEnabledTaggedOneAndFollowsEveryChangeToThem) {
+  EXPECT_EQ(Camera::main(), nullptr);
+  Object& a = world.createObject("A");
+  a.tag = "MainCamera";
+  Camera* ca = a.addComponent<Camera>();
+  Object& b = world.createObject("B");
+  b.tag = "MainCamera";
+  Camera* cb = b.addComponent<Camera>();
+  Object& untagged = world.createObject("C");
+  untagged.addComponent<Camera>();
+  EXPECT_EQ(Camera::main(), ca);
+  ca->setEnabled(false);
+  EXPECT_EQ(Camera::main(), cb) << "a disabled camera is passed over";
+  ca->setEnabled(true);
+  EXPECT_EQ(Camera::main(), ca);
+  a.setActive(false);
+  EXPECT_EQ(Camera::main(), cb) << "so is one on a hidden object";
+  world.destroy(b);
+  EXPECT_EQ(Camera::main(), nullptr) << "and one marked for destruction";
+  a.setActive(true);
+  EXPECT_EQ(Camera::main(), ca);
+}
+
 TEST_F(AnimTest, MaterialsAreEachRenderersOwnUnlessSharedAndCopiesGetTheirOwn) {
   Object& a = world.createObject("A");
   Object& b = world.createObject("B");

@@ -85,6 +85,13 @@ TEST_F(GravityTest, NothingTurnsTheLevelWhileSomethingHoldsItStill) {
   };
   const Case cases[] = {
       {"nothing holds it", [](GravityCtrl&, BossEvent&) {}, true},
+      // A hidden boss is no boss; shown again (the next case) it holds the level once more.
+      {"boss in the air, hidden",
+       [](GravityCtrl&, BossEvent& b) {
+         b.onGround = false;
+         b.object().setActive(false);
+       },
+       true},
       {"boss in the air", [](GravityCtrl&, BossEvent& b) { b.onGround = false; }, false},
       {"menu shown", [](GravityCtrl&, BossEvent&) { UIManager::UIShown = true; }, false},
       {"input suspended", [](GravityCtrl&, BossEvent&) { CharacterStatus::avoidInput = true; }, false},
@@ -109,6 +116,7 @@ TEST_F(GravityTest, NothingTurnsTheLevelWhileSomethingHoldsItStill) {
     SCOPED_TRACE(c.name);
     game::resetLevelState();
     gravity().levelRotationEnabled = true;
+    boss.setActive(true);
     // The boss's own fall test stays out of it (a turn switches the boss back on).
     bossEvent->setEnabled(false);
     bossEvent->onGround = true;

@@ -1,6 +1,19 @@
 #include "engine/anim/renderers.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
+
+namespace {
+// The answer of the last look for the main camera, good while the world, its hierarchy and its
+// components' enabled flags stay as they were (every draw list and pointer ray asks).
+struct MainCameraCache {
+  bool valid = false;
+  uint32_t world = 0;
+  uint64_t structure = 0, live = 0;
+  Ref<Camera> camera;
+};
+}  // namespace
 
 void SpriteRenderer::visitFields(FieldVisitor& v) {
   field(v, "sprite", sprite);
@@ -53,9 +66,17 @@ void Camera::visitFields(FieldVisitor& v) {
 Vec3 Camera::position() const { return transform().position(); }
 
 Camera* Camera::main() {
-  for (Object* o : world().findAllWithTag("MainCamera"))
+  World& w = world();
+  MainCameraCache& cache = Context::current().part<MainCameraCache>();
+  if (cache.valid && cache.world == w.serial() && cache.structure == w.structureVersion() && cache.live == w.liveChanges())
+    return cache.camera.get();
+  cache = {true, w.serial(), w.structureVersion(), w.liveChanges(), {}};
+  for (Object* o : w.findAllWithTag("MainCamera"))
     for (Camera* c : o->getComponents<Camera>())
-      if (c->enabled()) return c;
+      if (c->enabled()) {
+        cache.camera = c;
+        return c;
+      }
   return nullptr;
 }
 
