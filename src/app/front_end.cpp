@@ -50,6 +50,13 @@ constexpr int kMaxCatchUpSteps = 4;
 // the game's step and drawing (a run may take longer; it then delays that frame alone).
 constexpr double kProofSliceSeconds = 0.006;
 constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+// A screen that has not changed for this many steps, with no event meanwhile, is still: the loop
+// then wakes once per kStillStepsPerWake steps and runs them together. Every step is still run, in
+// order and with the same input, so the game plays the same; what starts moving on its own shows
+// at most two steps late, and any event brings the loop back to a wake-up per step.
+constexpr int kStillAfterSteps = 30;
+constexpr int kStillStepsPerWake = 3;
+static_assert(kStillStepsPerWake <= kMaxCatchUpSteps, "a still pass runs all the steps it waited for");
 
 // Sets an environment variable for the time an object lives, then puts the old value back.
 class ScopedEnv {
@@ -184,7 +191,10 @@ private:
   void handle(const SDL_Event& e);
   void toggleFullscreen();
   void refreshSize();
-  void drawIfChanged(bool force);
+  /// Draws the frame unless it shows what is on screen already; true when it drew.
+  bool drawIfChanged(bool force);
+  /// When the loop should wake for the next pass: the next step, or later for a still screen.
+  Clock::time_point nextWake() const;
   /// Puts the drawn frame on screen: the whole window, or only the parts the renderer drew.
   void present();
   void afterFirstFrame();
@@ -213,6 +223,7 @@ private:
   int64_t stepsMissed_ = 0;
   Clock::time_point next_ = Clock::now();
   int passes_ = 0;
+  int stillSteps_ = 0;  // steps since the screen last changed or an event came
 };
 
 bool Window::open() {
@@ -241,7 +252,12 @@ bool Window::open() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdlRenderer_, &info);
   vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  renderer_ = std::make_unique<Renderer>(sdlRenderer_, software_);
+  // The software renderer draws into the window's own pixels (the surface it was made on): on
+  // an X server of depth 24 they have no alpha, and a picture with alpha is copied into them a
+  // pixel at a time.
+  const SDL_Surface* pixels = software_ ? SDL_GetWindowSurface(window_) : nullptr;
+  const bool noAlpha = pixels && pixels->format->format == SDL_PIXELFORMAT_RGB888;
+  renderer_ = std::make_unique<Renderer>(sdlRenderer_, software_, noAlpha ? static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888) : Renderer::kDefaultScreenFormat);
   renderer_->setRasterCache(rasterCacheFolder());
   session_.reportExtras()["renderer"] = info.name ? info.name : "";
 
@@ -342,11 +358,11 @@ void Window::handle(const SDL_Event& e) {
   if (input_) input_->handle(e);
 }
 
-void Window::drawIfChanged(bool force) {
+bool Window::drawIfChanged(bool force) {
   renderer_->text().setLanguageForm(languageForm());
   const DrawList list = buildDrawList(*renderer_, pixelW_, pixelH_);
   const uint64_t hash = list.hash();
-  if (!force && framesDrawn_ > 0 && hash == lastHash_) return;
+  if (!force && framesDrawn_ > 0 && hash == lastHash_) return false;
   lastHash_ = hash;
   const Clock::time_point drawStart = Clock::now();
   if (force) renderer_->redrawAll();
@@ -359,6 +375,13 @@ void Window::drawIfChanged(bool force) {
     cpuAtFirstFrame_ = ProcessStats::cpuSeconds();
     firstFrameAt_ = Clock::now();
   }
+  return true;
+}
+
+Clock::time_point Window::nextWake() const {
+  // With a joystick open SDL cannot wake the loop for an event (see waitUntil): no late wake-ups.
+  if (stillSteps_ < kStillAfterSteps || SDL_NumJoysticks() > 0) return next_;
+  return next_ + kStep * (kStillStepsPerWake - 1);
 }
 
 void Window::present() {
@@ -398,7 +421,11 @@ void waitUntil(Clock::time_point due) {
 bool Window::pass(int exactSteps) {
   if (passes_++ == 1) afterFirstFrame();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  bool events = false;
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    events = true;
+  }
   if (session_.stopped()) return false;
   // The options panel's window-mode choice.
   if (const std::optional<bool> want = game::DesktopLink::takeFullscreenRequest(); want && *want != fullscreen_)
@@ -430,11 +457,15 @@ bool Window::pass(int exactSteps) {
     }
   }
   if (exact || now - next_ > kStep * kMaxCatchUpSteps) next_ = now + kStep;
+  bool drew = false;
   if (steps > 0 || exposed_) {
-    drawIfChanged(exposed_);
+    drew = drawIfChanged(exposed_);
     exposed_ = false;
   }
-  if (steps > 0 && passes_ > 1 && !exact) {
+  if (drew || events) stillSteps_ = 0;
+  else stillSteps_ = std::min(stillSteps_ + steps, kStillAfterSteps);
+  // A step whose frame is the picture already on screen is shown in time, however late it ran.
+  if (drew && steps > 0 && passes_ > 1 && !exact) {
     // Step k of this pass was due at firstDue + k steps; its frame is on screen now.
     const Clock::time_point shown = Clock::now();
     for (int k = 0; k < steps; ++k)
@@ -451,7 +482,7 @@ bool Window::pass(int exactSteps) {
 
 void Window::run() {
   next_ = Clock::now();
-  while (pass()) waitUntil(next_);
+  while (pass()) waitUntil(nextWake());
   engine::Json fe = {{"software", software_},
                      {"vsync", vsync_},
                      {"width", pixelW_},

@@ -213,7 +213,10 @@ size_t Renderer::CopyKeyHash::operator()(const CopyKey& k) const {
   return static_cast<size_t>(h ^ (h >> 32));
 }
 
-Renderer::Renderer(SDL_Renderer* renderer, bool software) : renderer_(renderer), software_(software), text_(renderer) {
+static_assert(Renderer::kDefaultScreenFormat == SDL_PIXELFORMAT_ARGB8888);
+
+Renderer::Renderer(SDL_Renderer* renderer, bool software, uint32_t screenFormat)
+    : renderer_(renderer), software_(software), screenFormat_(screenFormat), text_(renderer) {
   // The glow of a light: white, its alpha falling off with the square of the distance.
   Picture glow;
   glow.name = "(light glow)";
@@ -766,7 +769,7 @@ size_t Renderer::veilIndex(int width, int height) const {
 bool Renderer::readyScene(int width, int height) {
   if (scene_.texture && scene_.w == width && scene_.h == height) return true;
   freeScene();
-  scene_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  scene_.texture = SDL_CreateTexture(renderer_, screenFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!scene_.texture) return false;
   SDL_SetTextureBlendMode(scene_.texture, SDL_BLENDMODE_NONE);
   scene_.w = width;
@@ -939,7 +942,7 @@ bool Renderer::composeBackdrop(const BackdropPlan& plan, int screenW, int screen
     const size_t n = static_cast<size_t>(backdrop_.tilesX) * backdrop_.tilesY;
     for (; spare.size() > n; spare.pop_back()) SDL_DestroyTexture(spare.back());
     while (spare.size() < n) {
-      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kBackdropTile, kBackdropTile);
+      SDL_Texture* t = SDL_CreateTexture(renderer_, screenFormat_, SDL_TEXTUREACCESS_STREAMING, kBackdropTile, kBackdropTile);
       if (!t) {
         freeBackdrop();
         return fail();

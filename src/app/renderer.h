@@ -36,7 +36,12 @@ namespace app {
 class Renderer final : public PictureCatalog {
 public:
   /// Draws through `renderer` (not owned); `software` says it is SDL's software renderer.
-  Renderer(SDL_Renderer* renderer, bool software);
+  /// `screenFormat` is the SDL pixel format of the pixels it draws into: the opaque pictures it
+  /// keeps for copying (the backdrop, the picture under a veil) are made in it, so that a copy
+  /// of one is a plain copy of memory rather than a conversion of every pixel.
+  Renderer(SDL_Renderer* renderer, bool software, uint32_t screenFormat = kDefaultScreenFormat);
+  /// SDL_PIXELFORMAT_ARGB8888, the format of the pictures drawn offscreen.
+  static constexpr uint32_t kDefaultScreenFormat = 0x16362004u;
   ~Renderer() override;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -185,6 +190,7 @@ private:
 
   SDL_Renderer* renderer_;
   bool software_;
+  uint32_t screenFormat_;
   RasterCache cache_;
   TextRenderer text_;
   std::vector<Picture> pictures_;

@@ -1,5 +1,6 @@
 // Drawing only what changed: the parts found between two frames cover every item that changed,
-// and the software renderer's frames drawn in parts are, pixel for pixel, the frames drawn whole.
+// and the software renderer's frames drawn in parts, into a window's pixels, are, pixel for
+// pixel, the frames drawn whole offscreen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,11 +78,12 @@ TEST(ChangedParts, CoverWhatChangedWhereItWasAndWhereItIs) {
 namespace {
 
 // A shipped level played by a script, drawn each step by two software renderers: one drawing
-// what changed, one drawing every frame whole.
+// what changed into pixels without alpha (as into a window), one drawing every frame whole
+// offscreen.
 struct PlayedLevel : qt_test::PlayedLevel {
   static constexpr int kWidth = 640, kHeight = 360;
   PlayedLevel(int level, const std::string& script) : qt_test::PlayedLevel("damage-test", level, script, kWidth, kHeight) {}
-  app_test::SoftwareCanvas inParts{kWidth, kHeight}, whole{kWidth, kHeight};
+  app_test::SoftwareCanvas inParts{kWidth, kHeight, SDL_PIXELFORMAT_RGB888}, whole{kWidth, kHeight};
 };
 
 }  // namespace

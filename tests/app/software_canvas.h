@@ -14,10 +14,12 @@ namespace app_test {
 
 class SoftwareCanvas {
 public:
-  SoftwareCanvas(int w, int h) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  /// `format`: the picture's pixel format, ARGB8888 as offscreen, or RGB888 as a window's on
+  /// an X server of depth 24.
+  SoftwareCanvas(int w, int h, uint32_t format = SDL_PIXELFORMAT_ARGB8888) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     sdl = SDL_CreateSoftwareRenderer(surface);
-    renderer = std::make_unique<app::Renderer>(sdl, true);
+    renderer = std::make_unique<app::Renderer>(sdl, true, format);
   }
   ~SoftwareCanvas() {
     renderer.reset();
