@@ -29,7 +29,7 @@ target_link_options(quarterturn PRIVATE
   -sEXIT_RUNTIME=0
   -sMIN_WEBGL_VERSION=1
   -sMAX_WEBGL_VERSION=2
-  "-sEXPORTED_FUNCTIONS=['_main','_qt_query','_qt_step','_qt_back','_qt_turn','_qt_persisted','_qt_frame_times','_qt_level_store']"
+  "-sEXPORTED_FUNCTIONS=['_main','_qt_query','_qt_step','_qt_back','_qt_turn','_qt_persisted','_qt_frame_times','_qt_level_store','_qt_import_file']"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/sdl_deps.js"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['qt_sdl_audio_deps']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','FS','IDBFS','addRunDependency','removeRunDependency']")

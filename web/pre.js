@@ -40,3 +40,39 @@ Module.qtPersist = function () {
     }
   });
 };
+
+// The level editor's Export: the file goes to the player as a download.
+Module.qtDownload = function (name, bytes) {
+  var url = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  var a = document.createElement("a");
+  a.href = url;
+  a.download = name;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+};
+
+// The level editor's Import: the page's file picker. The file picked is written to the memory
+// file system under a plain name and handed to the game, which checks it as it checks any level
+// file. Past the game's cap of a level file only the first bytes are written: the game then
+// refuses it as too large without the page holding all of it.
+Module.qtLevelFileCap = 1 << 20;
+Module.qtPickLevelFile = function () {
+  var input = document.createElement("input");
+  input.type = "file";
+  input.accept = ".lvl,text/plain";
+  input.onchange = function () {
+    var file = input.files && input.files[0];
+    if (!file) return;
+    file.slice(0, Module.qtLevelFileCap + 1).arrayBuffer().then(function (buffer) {
+      var name = file.name.replace(/[\/\\\0]/g, "_").replace(/^\.+/, "_") || "level.lvl";
+      try { FS.mkdir("/picked"); } catch (e) {}
+      var path = "/picked/" + name;
+      FS.writeFile(path, new Uint8Array(buffer));
+      Module.ccall("qt_import_file", "number", ["string"], [path]);
+      FS.unlink(path);
+    });
+  };
+  input.click();
+};

@@ -76,6 +76,11 @@ int run(int argc, char** argv) {
   cli.add_option("--level-file", o.levelFile, "Play this level file (docs/levels.md) in place of the level it names")
       ->type_name("PATH")
       ->check(CLI::ExistingFile);
+  cli.add_option("--import", o.importFile,
+                 "Take this level file (and the solution it carries or that lies beside it) into your own levels, "
+                 "where Create lists it; it is checked as the editor's Import does")
+      ->type_name("PATH")
+      ->check(CLI::ExistingFile);
   cli.add_option("--record", o.record, "Write the run's input, frame-exact, to FILE as an input script that --replay plays")
       ->type_name("FILE");
   auto* replayOpt = cli.add_option("--replay", o.replay,

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/game_types.h"
+#include "editor/level_store.h"
+#include "engine/core/notices.h"
 #include "harness/solution_run.h"
 #include "flow/program_state.h"
 #include "levels/level_run.h"
@@ -91,6 +93,27 @@ std::string recordingHeader(const RunOptions& o) {
   h += "# start seed " + std::to_string(o.seed.value_or(0)) + "\n";
   return h;
 }
+
+namespace {
+
+// --import: the file goes into the player's levels as the editor's Import takes it; what became
+// of it is logged and told on screen when the game starts.
+void importLevelFile(const std::string& file) {
+  std::vector<std::string> problems;
+  if (const std::optional<std::string> name = game::LevelStore::inDataFolder().importFrom(file, problems)) {
+    engine::Log::info("--import " + file + ": imported as \"" + *name + "\"");
+    engine::Notices::post({"import", "UI_EDITOR_IMPORTED", {*name}});
+    return;
+  }
+  std::string why;
+  for (const std::string& p : problems) {
+    engine::Log::error("--import: " + p);
+    why += (why.empty() ? "" : "; ") + p;
+  }
+  engine::Notices::post({"import", "UI_EDITOR_IMPORT_REFUSED", {why}});
+}
+
+}  // namespace
 
 bool applyReplayStart(const std::string& file, RunOptions& o) {
   std::string why;
@@ -198,6 +221,7 @@ std::unique_ptr<Session> Session::start(const RunOptions& options, const char* a
     return nullptr;
   }
 
+  if (!o.importFile.empty()) importLevelFile(o.importFile);
   std::unique_ptr<Session> s(new Session());
   s->options_ = o;
   s->world_ = std::make_unique<engine::World>();

@@ -37,6 +37,7 @@ struct RunOptions {
   // Levels
   int level = 0;          // --level N (1 to 90): start in that level with its shared and art scenes
   std::string levelFile;  // --level-file PATH: play that level file in place of the level it names
+  std::string importFile; // --import PATH: take that level file into the player's own levels
   // Recordings
   std::string record;  // --record FILE: write the run's input, frame-exact, as an input script
   std::string replay;  // --replay FILE: play a recording from the start that it names

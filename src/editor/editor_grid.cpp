@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <pugixml.hpp>
+
 #include "editor/level_editor.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
@@ -18,6 +20,8 @@
 #include "flow/editor_play.h"
 #include "levels/scene_layout.h"
 #include "menus/button_base.h"
+#include "menus/key_bindings.h"
+#include "menus/read_local_file.h"
 #include "menus/ui_build.h"
 
 namespace game {
@@ -69,7 +73,26 @@ std::string spriteOf(char symbol, int world, char windGroup) {
   }
 }
 
-bool hasSettings(char symbol) { return symbol == 'W' || symbol == 'w' || symbol == 'L' || symbol == 'T'; }
+bool isStep(char symbol) { return symbol >= '1' && symbol <= '9'; }
+
+bool hasSettings(char symbol) { return symbol == 'W' || symbol == 'w' || symbol == 'L' || symbol == 'T' || isStep(symbol); }
+
+// The hints a tutorial step can show: the localisation ids of the tutorial's texts.
+const std::vector<std::string>& tutorHints() {
+  static const std::vector<std::string> hints = [] {
+    std::vector<std::string> ids;
+    if (const auto doc = ReadLocalFile::ReadAndLoadXml())
+      for (const pugi::xml_node& text : doc->document_element().children()) {
+        const std::string id = text.attribute("id").as_string();
+        if (id.starts_with("TUTOR_")) ids.push_back(id);
+      }
+    return ids;
+  }();
+  return hints;
+}
+
+// The art scenes a level can show behind it instead of its world's (-1: the world's own).
+constexpr int kArtChoices[] = {-1, 94, 95, 96, 97, 98};
 
 std::string onOff(bool on) { return localText(on ? "UI_MENU_ON" : "UI_MENU_OFF"); }
 
@@ -276,6 +299,7 @@ bool LevelEditor::openLevel(const std::string& name) {
   selB_.reset();
   selected_.reset();
   linking_ = Linking::None;
+  levelPage_ = 0;
   verdict_.clear();
   status_.clear();
   cursor_ = {};
@@ -476,11 +500,22 @@ void LevelEditor::refreshSide() {
   // What the setting buttons say, by what is selected.
   std::vector<std::string> labels;
   std::string heading;
+  int disabled = -1;  // a setting button that does not apply now
   const char symbol = selected_ ? model_->at(*selected_) : '.';
   const LevelHeader& h = model_->header();
   if (linking_ != Linking::None) {
-    heading = localText(linking_ == Linking::Destination ? "UI_EDITOR_PICK_DESTINATION" : "UI_EDITOR_PICK_SWITCHES");
+    heading = localText(linking_ == Linking::Destination ? "UI_EDITOR_PICK_DESTINATION"
+                        : linking_ == Linking::Star      ? "UI_EDITOR_PICK_STAR"
+                                                         : "UI_EDITOR_PICK_SWITCHES");
     labels = {localText("UI_NOTICE_OK")};
+  } else if (isStep(symbol)) {
+    const ElementSettings s = model_->settings(*selected_);
+    const std::vector<std::string>& hints = tutorHints();
+    const auto at = std::find(hints.begin(), hints.end(), s.hint);
+    heading = localText("UI_EDITOR_ELEMENT");
+    labels = {engine::Notices::format(localText("UI_EDITOR_HINT"),
+                                      {at == hints.end() ? "-" : std::to_string(at - hints.begin() + 1), std::to_string(hints.size())}),
+              localText("UI_EDITOR_PICK_STAR")};
   } else if (symbol == 'W') {
     const ElementSettings s = model_->settings(*selected_);
     heading = localText("UI_EDITOR_ELEMENT");
@@ -498,22 +533,31 @@ void LevelEditor::refreshSide() {
   } else if (symbol == 'T') {
     heading = localText("UI_EDITOR_ELEMENT");
     labels = {localText("UI_EDITOR_PICK_DESTINATION")};
+  } else if (levelPage_ == 0) {
+    heading = localText("UI_EDITOR_LEVEL");
+    labels = {engine::Notices::format(localText("UI_EDITOR_WORLD"), {std::to_string(h.world)}),
+              engine::Notices::format(localText("UI_EDITOR_LEVEL_NUMBER"), {std::to_string(h.level)}),
+              engine::Notices::format(localText("UI_EDITOR_FLOATING"), {onOff(h.floating)}),
+              engine::Notices::format(localText("UI_EDITOR_STILL"), {onOff(!h.rotation)}),
+              localText("UI_EDITOR_TITLE"), "1/2  >"};
   } else {
     heading = localText("UI_EDITOR_LEVEL");
     const char* ambience = h.ambience.empty() ? "-" : h.ambience.c_str();
-    labels = {engine::Notices::format(localText("UI_EDITOR_WORLD"), {std::to_string(h.world)}),
-              engine::Notices::format(localText("UI_EDITOR_FLOATING"), {onOff(h.floating)}),
-              engine::Notices::format(localText("UI_EDITOR_STILL"), {onOff(!h.rotation)}),
+    const std::string art = h.artScene < 0 ? "-" : std::to_string(h.artScene - kArtChoices[1] + 1);
+    labels = {engine::Notices::format(localText("UI_EDITOR_ART"), {art}),
               engine::Notices::format(localText("UI_EDITOR_AMBIENCE"), {ambience}),
-              localText("UI_EDITOR_TITLE"),
               engine::Notices::format(localText("UI_EDITOR_SECTION"),
-                                      {std::to_string(section_ + 1), std::to_string(model_->sectionCount())})};
+                                      {std::to_string(section_ + 1), std::to_string(model_->sectionCount())}),
+              localText("UI_EDITOR_ADD_SECTION"), localText("UI_EDITOR_REMOVE_SECTION"), "2/2  >"};
+    // The first section cannot be removed: the level starts in it.
+    if (section_ == 0) disabled = 4;
   }
   setText(sideText_, heading);
   for (size_t i = 0; i < settings_.size(); ++i)
     if (engine::Object* o = settings_[i].get()) {
       o->setActive(i < labels.size());
       if (i < labels.size()) setButtonLabel(settings_[i], labels[i]);
+      if (auto* b = o->getComponent<ButtonBase>()) b->interactable = static_cast<int>(i) != disabled;
     }
 
   // The status line: the proof while it runs, else a problem at the cursor, else the verdict.
@@ -524,6 +568,10 @@ void LevelEditor::refreshSide() {
   } else if (status.empty()) {
     for (const auto& [cell, text] : problemTexts_)
       if (cursorMode_ && cell && *cell == cursor_) status = text;
+    // A selected tutorial step says its hint as the player will read it.
+    if (status.empty() && linking_ == Linking::None && isStep(symbol))
+      if (const std::string hint = model_->settings(*selected_).hint; !hint.empty())
+        status = KeyBindings::withKeyNames(localText(hint));
     if (status.empty()) status = verdict_;
     if (status.empty() && cursorMode_) status = localText("UI_EDITOR_GRID_HINT");
   }
@@ -560,29 +608,58 @@ void LevelEditor::Click_Setting(int which) {
     case 'T':
       linking_ = Linking::Destination;
       break;
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      if (which == 0 && !tutorHints().empty()) {
+        const std::vector<std::string>& hints = tutorHints();
+        const auto at = std::find(hints.begin(), hints.end(), s.hint);
+        const size_t next = at == hints.end() ? 0 : static_cast<size_t>(at - hints.begin() + 1) % hints.size();
+        model_->setStep(*selected_, hints[next], s.star);
+      }
+      if (which == 1) linking_ = Linking::Star;
+      break;
     default: {
       static constexpr const char* kAmbiences[] = {"", "Forest", "rain", "lightling"};
-      if (which == 0) h.world = h.world % layout::kWorldCount + 1;
-      if (which == 1) h.floating = !h.floating;
-      if (which == 2) h.rotation = !h.rotation;
-      if (which == 3) {
-        size_t i = 0;
-        while (i < std::size(kAmbiences) && h.ambience != kAmbiences[i]) ++i;
-        h.ambience = kAmbiences[(i + 1) % std::size(kAmbiences)];
-      }
-      if (which == 4) {
-        startTextEntry(2, h.title);
-        return;
-      }
-      if (which == 5) {
-        section_ = (section_ + 1) % model_->sectionCount();
-        rebuildGrid();
+      // The last button turns between the two halves of the level's settings.
+      if (which == kSettingButtons - 1) {
+        levelPage_ = 1 - levelPage_;
         break;
       }
+      if (levelPage_ == 0) {
+        if (which == 0) h.world = h.world % layout::kWorldCount + 1;
+        if (which == 1) h.level = h.level % layout::kLevelsPerWorld + 1;
+        if (which == 2) h.floating = !h.floating;
+        if (which == 3) h.rotation = !h.rotation;
+        if (which == 4) {
+          startTextEntry(2, h.title);
+          return;
+        }
+      } else {
+        if (which == 0) {
+          const int* at = std::find(std::begin(kArtChoices), std::end(kArtChoices), h.artScene);
+          h.artScene = at == std::end(kArtChoices) || at + 1 == std::end(kArtChoices) ? kArtChoices[0] : at[1];
+        }
+        if (which == 1) {
+          size_t i = 0;
+          while (i < std::size(kAmbiences) && h.ambience != kAmbiences[i]) ++i;
+          h.ambience = kAmbiences[(i + 1) % std::size(kAmbiences)];
+        }
+        if (which == 2 || which == 3 || which == 4) {
+          // Cycle through the sections, add one of the shown one's size after the last, or
+          // remove the one shown (never the first); the grid shows the section concerned.
+          if (which == 2) section_ = (section_ + 1) % model_->sectionCount();
+          if (which == 3 && model_->addSection(gridW_, gridH_)) section_ = model_->sectionCount() - 1;
+          if (which == 4 && model_->removeSection(section_)) section_ = std::min(section_, model_->sectionCount() - 1);
+          selected_.reset();
+          selA_.reset(), selB_.reset();
+          anchor_.reset();
+          rebuildGrid();
+          break;
+        }
+      }
       if (h != model_->header()) {
-        const bool worldChanged = h.world != model_->header().world;
+        const bool artChanged = h.world != model_->header().world || h.artScene != model_->header().artScene;
         model_->setHeader(h);
-        if (worldChanged) rebuildGrid();
+        if (artChanged) rebuildGrid();
       }
     }
   }
@@ -729,6 +806,15 @@ void LevelEditor::applyAt(CellRef cell) {
   const char here = model_->at(cell);
   if (linking_ == Linking::Destination && selected_) {
     if (here == 'D' && model_->setTeleporter(*selected_, cell)) linking_ = Linking::None;
+    afterEdit();
+    return;
+  }
+  if (linking_ == Linking::Star && selected_) {
+    // A star chosen again is taken back: the step then reveals none.
+    if (here == '*') {
+      const ElementSettings s = model_->settings(*selected_);
+      if (model_->setStep(*selected_, s.hint, s.star == cell ? std::nullopt : std::optional<CellRef>(cell))) linking_ = Linking::None;
+    }
     afterEdit();
     return;
   }

@@ -7,7 +7,9 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/input/input_backend.h"
 #include "engine/platform/data_dir.h"
+#include "engine/platform/device_services.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -54,6 +56,9 @@ std::vector<TypedKey> typedKeys() {
   keys.push_back({engine::Key::Space, ' ', ' '});
   return keys;
 }
+
+// The keys a gamepad's buttons are reported as, besides the arrows of its d-pad.
+bool isPadKey(engine::Key key) { return key == engine::Key::Space || key == engine::Key::Q || key == engine::Key::E; }
 
 }  // namespace
 
@@ -184,7 +189,8 @@ void LevelEditor::buildTextEntry(engine::Object& root) {
   });
   auto* panel = plate.addComponent<FocusPanel>();
   panel->first = plate.findChild("KeyQ");
-  panel->back = plate.findChild("Cancel");
+  // The gamepad's B erases, as on a console's on-screen keyboard (Cancel is a key of its own).
+  panel->back = plate.findChild("Erase");
   plate.addComponent<engine::CanvasGroup>();
 }
 
@@ -221,7 +227,12 @@ void LevelEditor::showScreen(engine::Object* screen) {
     for (const engine::ObjectRef& ref : {list_, edit_})
       if (engine::Object* o = ref.get()) o->setActive(o == screen);
   if (!overlay && screen != edit_.get()) cursorMode_ = false;
-  if (auto* focus = engine::world().findSystem<MenuFocus>()) focus->suspended = screen == textEntry_.get() || cursorMode_;
+  // The text entry leaves the keyboard to its typing; the gamepad walks its on-screen keys.
+  if (auto* focus = engine::world().findSystem<MenuFocus>()) {
+    const bool entry = screen == textEntry_.get();
+    focus->suspended = !entry && cursorMode_;
+    focus->padOnly = entry;
+  }
 }
 
 bool LevelEditor::editing() const {
@@ -288,19 +299,7 @@ void LevelEditor::refreshList() {
 void LevelEditor::Click_Row(int row) {
   const int index = listFirst_ + row;
   if (importing_) {
-    if (index >= static_cast<int>(importFiles_.size())) return;
-    std::vector<std::string> problems;
-    const std::optional<std::string> name = store_.importFrom(exchangeFolder() / importFiles_[static_cast<size_t>(index)], problems);
-    importing_ = false;
-    if (name) {
-      selectedName_ = *name;
-      status_ = engine::Notices::format(localText("UI_EDITOR_IMPORTED"), {*name});
-    } else {
-      std::string why;
-      for (size_t i = 0; i < problems.size() && i < 3; ++i) why += (i ? "; " : "") + problems[i];
-      status_ = engine::Notices::format(localText("UI_EDITOR_IMPORT_REFUSED"), {why});
-    }
-    refreshList();
+    if (index < static_cast<int>(importFiles_.size())) importFile(exchangeFolder() / importFiles_[static_cast<size_t>(index)]);
     return;
   }
   if (index >= static_cast<int>(names_.size())) return;
@@ -313,6 +312,21 @@ void LevelEditor::Click_Row(int row) {
   selectedName_ = name;
   status_.clear();
   refreshList();
+}
+
+void LevelEditor::importFile(const fs::path& file) {
+  std::vector<std::string> problems;
+  const std::optional<std::string> name = store_.importFrom(file, problems);
+  importing_ = false;
+  if (name) {
+    selectedName_ = *name;
+    status_ = engine::Notices::format(localText("UI_EDITOR_IMPORTED"), {*name});
+  } else {
+    std::string why;
+    for (size_t i = 0; i < problems.size() && i < 3; ++i) why += (i ? "; " : "") + problems[i];
+    status_ = engine::Notices::format(localText("UI_EDITOR_IMPORT_REFUSED"), {why});
+  }
+  if (listing()) refreshList();
 }
 
 void LevelEditor::Click_Page(int delta) {
@@ -373,16 +387,33 @@ void LevelEditor::Click_DeleteCancel() { showScreen(list_.get()); }
 
 void LevelEditor::Click_Export() {
   if (selectedName_.empty()) return;
+  std::string error;
+  // Where the device hands files to the player itself (the browser's download), the level goes
+  // that way as one file that carries its solution; elsewhere into the shared folder.
+  const std::optional<std::string> text = store_.read(selectedName_, &error);
+  const std::string download = selectedName_ + ".lvl";
+  if (text && engine::DeviceServices::current().offerFile(download, withSolution(*text, store_.solution(selectedName_)))) {
+    status_ = engine::Notices::format(localText("UI_EDITOR_DOWNLOADED"), {download});
+    refreshList();
+    return;
+  }
   std::error_code ec;
   fs::create_directories(exchangeFolder(), ec);
-  const fs::path file = exchangeFolder() / (selectedName_ + ".lvl");
-  std::string error;
-  status_ = store_.exportTo(selectedName_, file, &error) ? engine::Notices::format(localText("UI_EDITOR_EXPORTED"), {file.string()})
-                                                          : error;
+  // The whole path, so that the player can find the file.
+  const fs::path file = fs::absolute(exchangeFolder() / download, ec).lexically_normal();
+  status_ = text && store_.exportTo(selectedName_, file, &error) ? engine::Notices::format(localText("UI_EDITOR_EXPORTED"), {file.string()})
+                                                                  : error;
   refreshList();
 }
 
 void LevelEditor::Click_Import() {
+  // The device's own file picker where it has one (the browser page's); the file comes back
+  // through importFile.
+  if (engine::DeviceServices::current().pickLevelFile()) {
+    status_.clear();
+    refreshList();
+    return;
+  }
   importing_ = true;
   listFirst_ = 0;
   status_.clear();
@@ -484,12 +515,18 @@ void LevelEditor::update() {
   stepProof();
   engine::Object* entry = textEntry_.get();
   if (entry && entry->activeSelf()) {
-    // The keyboard types while the text entry shows; Enter takes the text, Escape leaves.
+    // The keyboard types while the text entry shows; Enter takes the text, Escape leaves. A
+    // gamepad's buttons arrive as keys too (A as space, the shoulders as Q and E, Start as
+    // escape): while one is held they type nothing, and Start takes the text, as on a console's
+    // on-screen keyboard. The menu focus walks the on-screen keys with the d-pad or the stick,
+    // A presses the focused key and B erases.
+    const bool pad = engine::world().system<engine::InputSystem>().lastFrame().buttons[static_cast<size_t>(engine::InputButton::Remote)];
     const bool shift = engine::Input::getKey(engine::Key::LeftShift) || engine::Input::getKey(engine::Key::RightShift);
     for (const TypedKey& k : typedKeys())
-      if (engine::Input::getKeyDown(k.key)) typeText(std::string(1, shift ? k.upper : k.lower));
+      if (engine::Input::getKeyDown(k.key) && !(pad && isPadKey(k.key))) typeText(std::string(1, shift ? k.upper : k.lower));
     if (engine::Input::getKeyDown(engine::Key::Backspace)) eraseText();
     if (engine::Input::getKeyDown(engine::Key::Return) || engine::Input::getKeyDown(engine::Key::KeypadEnter)) Click_TextOk();
+    else if (engine::Input::getKeyDown(engine::Key::Escape) && pad) Click_TextOk();
     else if (engine::Input::getKeyDown(engine::Key::Escape)) Click_TextCancel();
     return;
   }
@@ -504,7 +541,10 @@ void LevelEditor::onDestroy() {
   if (proof_) proof_->cancel();
   // Edits not yet written go to the file now (the screens are going away: no status to show).
   if (model_ && model_->revision() != savedRevision_) store_.write(editedName_, model_->text());
-  if (auto* focus = engine::world().findSystem<MenuFocus>()) focus->suspended = false;
+  if (auto* focus = engine::world().findSystem<MenuFocus>()) {
+    focus->suspended = false;
+    focus->padOnly = false;
+  }
 }
 
 }  // namespace game

@@ -54,8 +54,8 @@ public:
 
   enum class Tool { Paint, Fill, Move, Pick };
   /// What the next grid click does besides the tool: nothing, or choose a cell for the selected
-  /// element (a teleporter's destination, a lift's floor switches).
-  enum class Linking { None, Destination, Switches };
+  /// element (a teleporter's destination, a lift's floor switches, the star a tutorial step reveals).
+  enum class Linking { None, Destination, Switches, Star };
 
   /// The editor of the world, made (in the scene in view) when there is none.
   static LevelEditor& ensureOne();
@@ -75,6 +75,8 @@ public:
   void Click_Export();
   void Click_Import();
   void Click_ListBack();
+  /// Imports a level file as Import does, and says on the list what became of it.
+  void importFile(const std::filesystem::path& file);
   void Click_Row(int row);
   void Click_Page(int delta);
   // The text entry of rename and of the level's title.
@@ -187,6 +189,7 @@ private:
   std::optional<CellRef> selA_, selB_;  // the selection to move
   std::optional<CellRef> selected_;   // the element whose settings show
   Linking linking_ = Linking::None;
+  int levelPage_ = 0;  // which half of the level's settings the side panel shows
   std::vector<std::pair<std::optional<CellRef>, std::string>> problemTexts_;
   std::string status_;
   // Whether the level has a solution that Watch plays (set with proven_).

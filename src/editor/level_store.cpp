@@ -230,6 +230,36 @@ bool LevelStore::exportTo(const std::string& name, const fs::path& file, std::st
   return s.empty() || engine::Files::writeOutput(sol, s, error);
 }
 
+namespace {
+constexpr std::string_view kSolutionLine = "#> ";
+}  // namespace
+
+std::string withSolution(std::string_view levelText, std::string_view solutionText) {
+  std::string out;
+  size_t at = 0;
+  while (at < solutionText.size()) {
+    size_t end = solutionText.find('\n', at);
+    end = end == std::string_view::npos ? solutionText.size() : end + 1;
+    out += kSolutionLine;
+    out += solutionText.substr(at, end - at);
+    if (out.back() != '\n') out += '\n';  // the level's text starts on a line of its own
+    at = end;
+  }
+  return out + std::string(levelText);
+}
+
+std::pair<std::string, std::string> splitSolution(std::string_view text) {
+  std::string solution;
+  size_t at = 0;
+  while (text.substr(at).starts_with(kSolutionLine)) {
+    size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    solution += text.substr(at + kSolutionLine.size(), end - at - kSolutionLine.size());
+    at = end;
+  }
+  return {std::string(text.substr(at)), solution};
+}
+
 std::optional<std::string> LevelStore::importFrom(const fs::path& file, std::vector<std::string>& problems) {
   problems.clear();
   std::string why;
@@ -242,9 +272,11 @@ std::optional<std::string> LevelStore::importFrom(const fs::path& file, std::vec
     problems.push_back(file.string() + ": not a level file: it holds bytes that are not text");
     return std::nullopt;
   }
+  // The file is checked whole, so that its problems name the lines as the player's file has them.
   const LevelParse parse = parseLevel(*text, file.string());
   for (const LevelProblem& p : parse.problems) problems.push_back(p.text(file.filename().string()));
   if (!problems.empty()) return std::nullopt;
+  const auto [levelText, carried] = splitSolution(*text);
   // The name comes from the file's, kept to the characters a name may hold.
   std::string base;
   for (char c : file.stem().string())
@@ -255,9 +287,13 @@ std::optional<std::string> LevelStore::importFrom(const fs::path& file, std::vec
   if (base.empty()) base = "Imported";
   const std::string name = freeName(base);
   std::string error;
-  if (!write(name, *text, &error)) {
+  if (!write(name, levelText, &error)) {
     problems.push_back(error);
     return std::nullopt;
+  }
+  if (!carried.empty()) {
+    writeSolution(name, carried, nullptr);
+    return name;
   }
   fs::path solFile = file;
   solFile.replace_extension(".solution");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/level_model.h"
@@ -22,6 +23,14 @@ std::string proofHash(std::string_view levelText, std::string_view solutionSteps
 std::string provenSolution(std::string_view levelText, std::string_view solutionSteps);
 /// True when `solutionText` starts with a mark that matches the level and the steps after it.
 bool isProven(std::string_view levelText, std::string_view solutionText);
+
+/// One file that carries a level and its solution, for sharing where a single file travels (a
+/// download from the browser): each line of the solution behind "#> " (comments of the level's
+/// header, so the file is a level file as it stands), then the level's text unchanged.
+std::string withSolution(std::string_view levelText, std::string_view solutionText);
+/// The level's text and the solution ("" when none) of a file that `withSolution` made; any other
+/// level file comes back whole with no solution.
+std::pair<std::string, std::string> splitSolution(std::string_view text);
 
 class LevelStore {
 public:
@@ -53,8 +62,9 @@ public:
 
   /// Writes the level to `file` and its solution beside it ("<file without .lvl>.solution").
   bool exportTo(const std::string& name, const std::filesystem::path& file, std::string* error = nullptr);
-  /// Reads a level file (and the solution beside it) into the store under a free name made from
-  /// the file's; a file the checker refuses is not taken, and `problems` lists why.
+  /// Reads a level file (and its solution: the one it carries, else the one beside it) into the
+  /// store under a free name made from the file's; a file the checker refuses is not taken, and
+  /// `problems` lists why.
   std::optional<std::string> importFrom(const std::filesystem::path& file, std::vector<std::string>& problems);
 
 private:

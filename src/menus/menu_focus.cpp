@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/input/input_backend.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -241,7 +242,14 @@ void MenuFocus::press(engine::Object& element, bool asSubmit) {
 int MenuFocus::heldDirection(int& dx, int& dy) const {
   using engine::Input::getAxisRaw;
   using engine::Input::getKey;
-  const float h = getAxisRaw(engine::InputAxis::Horizontal), v = getAxisRaw(engine::InputAxis::Vertical);
+  float h = getAxisRaw(engine::InputAxis::Horizontal), v = getAxisRaw(engine::InputAxis::Vertical);
+  if (padOnly) {
+    // The named axes also follow the letter keys (A, D, W, S), which a text entry types: only
+    // the stick's own values count.
+    const engine::InputFrame& frame = engine::world().system<engine::InputSystem>().lastFrame();
+    h = frame.axes[static_cast<size_t>(engine::InputAxis::Horizontal)];
+    v = frame.axes[static_cast<size_t>(engine::InputAxis::Vertical)];
+  }
   const int right = getKey(engine::Key::Right) || h > kStickThreshold;
   const int left = getKey(engine::Key::Left) || h < -kStickThreshold;
   const int up = getKey(engine::Key::Up) || v > kStickThreshold;
@@ -253,7 +261,19 @@ int MenuFocus::heldDirection(int& dx, int& dy) const {
   return dx != 0 || dy != 0;
 }
 
+bool MenuFocus::padButtonDown(engine::InputButton button) const {
+  const size_t i = button == engine::InputButton::Submit ? 0 : 1;
+  return padNow_[i] && !padWas_[i];
+}
+
 void MenuFocus::step() {
+  {
+    const engine::InputFrame& frame = engine::world().system<engine::InputSystem>().lastFrame();
+    padWas_[0] = padNow_[0];
+    padWas_[1] = padNow_[1];
+    padNow_[0] = frame.buttons[static_cast<size_t>(engine::InputButton::Submit)];
+    padNow_[1] = frame.buttons[static_cast<size_t>(engine::InputButton::Cancel)];
+  }
   if (engine::Object* down = pressed_.get(); down && --releaseIn_ <= 0) {
     for (engine::PointerHandler* h : componentsAs<engine::PointerHandler>(*down)) h->onPointerUp(eventAt(*down));
     pressed_ = {};
@@ -315,12 +335,13 @@ void MenuFocus::step() {
         acted = true;
       }
     }
-    if (engine::Input::getButtonDown(engine::InputButton::Submit)) {
+    auto down = [this](engine::InputButton b) { return padOnly ? padButtonDown(b) : engine::Input::getButtonDown(b); };
+    if (down(engine::InputButton::Submit)) {
       if (engine::Object* f = panel->focused.get()) {
         press(*f, true);
         acted = true;
       }
-    } else if (engine::Input::getButtonDown(engine::InputButton::Cancel)) {
+    } else if (down(engine::InputButton::Cancel)) {
       if (engine::Object* b = panel->back.get(); b && b->activeInHierarchy()) {
         press(*b, false);
         acted = true;

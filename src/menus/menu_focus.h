@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 
 namespace game {
 
@@ -58,6 +59,9 @@ public:
 
   /// While set, the focus reads no input (a panel that captures keys sets it).
   bool suspended = false;
+  /// While set, the focus reads the gamepad (d-pad, stick, A and B) and the arrow keys only, and
+  /// leaves the rest of the keyboard to the panel (a text entry that types letters and space).
+  bool padOnly = false;
 
   void step() override;
   /// Called by a panel when it wakes.
@@ -85,6 +89,8 @@ public:
 private:
   void showFrame(engine::Object* element);
   int heldDirection(int& dx, int& dy) const;
+  // Whether the gamepad's own Submit or Cancel went down this frame (not a key bound to it).
+  bool padButtonDown(engine::InputButton button) const;
 
   std::vector<engine::Ref<FocusPanel>> panels_;
   engine::ObjectRef frame_;
@@ -92,6 +98,9 @@ private:
   int releaseIn_ = 0;
   int lastDx_ = 0, lastDy_ = 0;
   float repeatIn_ = 0;
+  // The gamepad's Submit and Cancel as the previous frame held them.
+  bool padWas_[2] = {false, false};
+  bool padNow_[2] = {false, false};
 };
 
 }  // namespace game

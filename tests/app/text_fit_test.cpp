@@ -69,7 +69,7 @@ std::vector<CodeTexts> codeTexts() {
   for (const char* action : {"WalkLeft", "WalkRight", "Jump", "TiltLeft", "TiltRight", "Pause"})
     for (const char* slot : {"1", "2"}) r.push_back({std::string("Window/") + action + slot + "/Label", keyTexts});
   // The level editor's screens, which code builds and labels.
-  const std::vector<std::string> status = {"UI_EDITOR_NO_LEVELS", "UI_EDITOR_IMPORT_NONE", "UI_EDITOR_EXPORTED",
+  const std::vector<std::string> status = {"UI_EDITOR_NO_LEVELS", "UI_EDITOR_IMPORT_NONE", "UI_EDITOR_EXPORTED", "UI_EDITOR_DOWNLOADED",
                                            "UI_EDITOR_IMPORTED", "UI_EDITOR_IMPORT_REFUSED"};
   std::vector<std::string> problems;
   for (const char* p : {"SECOND_START", "NO_START", "START_SECTION", "NO_PORTAL", "FOURTH_STAR", "BOSS_PAIR", "UNKNOWN_CELL",
@@ -83,7 +83,9 @@ std::vector<CodeTexts> codeTexts() {
   const std::vector<std::string> settings = {"UI_EDITOR_WORLD",       "UI_EDITOR_FLOATING",   "UI_EDITOR_STILL",
                                              "UI_EDITOR_AMBIENCE",    "UI_EDITOR_TITLE",      "UI_EDITOR_SECTION",
                                              "UI_EDITOR_WIND_GROUP",  "UI_EDITOR_TURN",       "UI_EDITOR_GROUP_START",
-                                             "UI_EDITOR_PICK_SWITCHES", "UI_EDITOR_PICK_DESTINATION", "UI_NOTICE_OK"};
+                                             "UI_EDITOR_PICK_SWITCHES", "UI_EDITOR_PICK_DESTINATION", "UI_NOTICE_OK",
+                                             "UI_EDITOR_LEVEL_NUMBER", "UI_EDITOR_ART",      "UI_EDITOR_ADD_SECTION",
+                                             "UI_EDITOR_REMOVE_SECTION", "UI_EDITOR_HINT",   "UI_EDITOR_PICK_STAR"};
   const std::vector<CodeTexts> editor = {
       {"Levels/Title", {"UI_EDITOR_LEVELS", "UI_EDITOR_IMPORT"}}, {"Levels/Status", status},
       {"Levels/New/Label", {"UI_EDITOR_NEW"}}, {"Levels/Open/Label", {"UI_EDITOR_OPEN"}},
@@ -99,7 +101,7 @@ std::vector<CodeTexts> codeTexts() {
       {"Edit/Play/Label", {"UI_EDITOR_PLAY"}}, {"Edit/Watch/Label", {"UI_EDITOR_WATCH"}}, {"Edit/Prove/Label", {"UI_EDITOR_PROVE", "UI_MENU_CANCEL"}},
       {"Edit/Paint/Label", {"UI_EDITOR_PAINT"}}, {"Edit/Fill/Label", {"UI_EDITOR_FILL"}},
       {"Edit/Move/Label", {"UI_EDITOR_MOVE"}}, {"Edit/Pick/Label", {"UI_EDITOR_PICK"}},
-      {"Edit/Side", {"UI_EDITOR_LEVEL", "UI_EDITOR_ELEMENT", "UI_EDITOR_PICK_DESTINATION", "UI_EDITOR_PICK_SWITCHES"}},
+      {"Edit/Side", {"UI_EDITOR_LEVEL", "UI_EDITOR_ELEMENT", "UI_EDITOR_PICK_DESTINATION", "UI_EDITOR_PICK_SWITCHES", "UI_EDITOR_PICK_STAR"}},
       {"Edit/Problems", problems}, {"Edit/Status", editStatus}, {"Edit/Name", {"UI_EDITOR_PROVEN"}}};
   r.insert(r.end(), editor.begin(), editor.end());
   for (int i = 1; i <= 6; ++i) r.push_back({"Edit/Setting" + std::to_string(i) + "/Label", settings});

@@ -17,11 +17,15 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/input_backend.h"
+#include "engine/platform/device_services.h"
 #include "engine/ui/rect_transform.h"
 #include "flow/editor_play.h"
 #include "flow/ui_manager.h"
 #include "harness/solution_run.h"
+#include "menus/button_base.h"
+#include "menus/key_bindings.h"
 #include "menus/ui_build.h"
+#include "engine/ui/graphic.h"
 
 namespace {
 
@@ -81,9 +85,10 @@ protected:
     const size_t i = std::string(kPalette).find(symbol);
     click("Editor/Edit/Brush" + std::to_string(i));
   }
-  // Continue after the portal of a level played from the editor: back to the same edit.
-  void continueToTheEdit(const std::string& name) {
-    session->world().findObjectOfType<game::UIManager>()->ContinueButton();
+  // Continue after the portal of a level played from the editor (or Home from its pause menu):
+  // back to the same edit.
+  void continueToTheEdit(const std::string& name, void (game::UIManager::*button)() = &game::UIManager::ContinueButton) {
+    (session->world().findObjectOfType<game::UIManager>()->*button)();
     for (int i = 0; i < 600 && session->world().activeSceneBuildIndex() != 1; ++i) steps(1);
     steps(30);
     editor = session->world().findObjectOfType<game::LevelEditor>();
@@ -98,6 +103,19 @@ protected:
     steps(1);
     input->setKey(press, false);
     for (Key k : held) input->setKey(k, false);
+    steps(1);
+  }
+
+  // A gamepad button as the platform reports it: the keys it stands for, its named button if it
+  // has one, and the gamepad's Remote held with it.
+  void pad(std::initializer_list<Key> asKeys, std::optional<InputButton> button = std::nullopt) {
+    for (Key k : asKeys) input->setKey(k, true);
+    if (button) input->setButton(*button, true);
+    input->setButton(InputButton::Remote, true);
+    steps(1);
+    for (Key k : asKeys) input->setKey(k, false);
+    if (button) input->setButton(*button, false);
+    input->setButton(InputButton::Remote, false);
     steps(1);
   }
 
@@ -203,12 +221,25 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   ASSERT_TRUE(game::UIManager::UIShown) << "the solution reached the portal";
   continueToTheEdit(name);
   if (HasFatalFailure()) return;
+  // A gamepad's Start (reported as Escape, with the gamepad's Remote) pauses the playback and
+  // gives the player the input back; Home returns to the edit.
+  click("Editor/Edit/Watch");
+  for (int i = 0; i < 300 && !(game::EditorPlay::active() && game::EditorPlay::active()->watching()); ++i) steps(1);
+  ASSERT_TRUE(game::EditorPlay::active() && game::EditorPlay::active()->watching());
+  pad({Key::Escape});
+  steps(1);  // the playback sees the pause the frame after it opened
+  EXPECT_FALSE(game::EditorPlay::active()->watching()) << "the playback stopped";
+  EXPECT_TRUE(game::UIManager::UIShown) << "the pause menu shows";
+  continueToTheEdit(name, &game::UIManager::HomeButton);
+  if (HasFatalFailure()) return;
 
   // Export, then Import brings the same bytes back under a new name.
   click("Editor/Edit/Back");
   ASSERT_TRUE(editor->listing());
   click("Editor/Levels/Export");
   const fs::path shared = dir / "data" / "shared";
+  EXPECT_EQ(editor->status(), Notices::format(game::localText("UI_EDITOR_EXPORTED"), {fs::absolute(shared / (name + ".lvl")).string()}))
+      << "the whole path of the exported file is said";
   EXPECT_EQ(qt_test::fileText(shared / (name + ".lvl")), levelText);
   EXPECT_EQ(qt_test::fileText(shared / (name + ".solution")), solutionText);
   click("Editor/Levels/Import");
@@ -243,6 +274,130 @@ TEST_F(EditorScreensTest, TheListRenamesDuplicatesAndDeletesWithAConfirmation) {
   EXPECT_EQ(editor->names(), (std::vector<std::string>{"Level 1"}));
 }
 
+// A device that hands files to the player itself, as the browser's page does with a download
+// and its file picker.
+class HandingServices final : public DeviceServices {
+public:
+  std::vector<std::pair<std::string, std::string>> offered;
+  int picks = 0;
+  SystemLanguage systemLanguage() const override { return SystemLanguage::Unknown; }
+  bool offerFile(std::string_view name, std::string_view bytes) override {
+    offered.emplace_back(name, bytes);
+    return true;
+  }
+  bool pickLevelFile() override {
+    ++picks;
+    return true;
+  }
+
+protected:
+  bool launch(const std::vector<std::string>&, std::string&) override { return true; }
+};
+
+TEST_F(EditorScreensTest, WhereTheDeviceHandsOutFilesExportIsOneFileWithItsSolutionAndImportUsesItsPicker) {
+  auto owned = std::make_unique<HandingServices>();
+  HandingServices& device = *owned;
+  DeviceServices::install(std::move(owned));
+  click("Editor/Levels/New");
+  click("Editor/Edit/Back");
+  const std::string level = *editor->store().read("Level 1");
+  ASSERT_TRUE(editor->store().writeSolution("Level 1", "walk right\n"));
+  click("Editor/Levels/Export");
+  ASSERT_EQ(device.offered.size(), 1u);
+  EXPECT_EQ(device.offered[0].first, "Level 1.lvl");
+  EXPECT_EQ(device.offered[0].second, game::withSolution(level, "walk right\n"));
+  EXPECT_FALSE(fs::exists(dir / "data" / "shared" / "Level 1.lvl")) << "nothing goes to a folder the player cannot reach";
+
+  // Import opens the device's picker; the file picked comes back and is checked as any other.
+  click("Editor/Levels/Import");
+  EXPECT_EQ(device.picks, 1);
+  const fs::path picked = dir / "picked.lvl";
+  std::ofstream(picked, std::ios::binary) << device.offered[0].second;
+  editor->importFile(picked);
+  EXPECT_EQ(editor->store().read("picked"), level);
+  EXPECT_EQ(editor->store().solution("picked"), "walk right\n");
+  std::ofstream(picked, std::ios::binary) << "grid\n@@O\n###\n";
+  editor->importFile(picked);
+  EXPECT_EQ(editor->status(), Notices::format(game::localText("UI_EDITOR_IMPORT_REFUSED"),
+                                              {"picked.lvl:2:2: a second player start; a level has one '@'"}));
+  DeviceServices::install(nullptr);
+}
+
+TEST_F(EditorScreensTest, TheLevelsSettingsAndSectionsAreSetOnScreen) {
+  click("Editor/Levels/New");
+  ASSERT_TRUE(editor->editing());
+  auto setting = [&](int n) { click("Editor/Edit/Setting" + std::to_string(n)); };
+  // The first half: world, level number, floating, still, title; the last button turns halves.
+  setting(2);
+  setting(2);
+  EXPECT_EQ(editor->model()->header().level, 3);
+  setting(6);
+  // The second half: the backdrop (the world's own, then each art scene), the ambience and the
+  // sections.
+  setting(1);
+  EXPECT_EQ(editor->model()->header().artScene, 94);
+  EXPECT_FALSE(session->world().find("Editor/Edit/Setting5")->getComponent<game::ButtonBase>()->interactable)
+      << "the first section cannot be removed";
+  setting(4);
+  ASSERT_EQ(editor->model()->sectionCount(), 2);
+  EXPECT_EQ(editor->model()->width(1), editor->model()->width(0));
+  brush('D');
+  clickAt(cellPoint(2, 2));
+  EXPECT_EQ(editor->model()->at({1, 2, 2}), 'D') << "the new section is the one shown";
+  setting(5);
+  EXPECT_EQ(editor->model()->sectionCount(), 1);
+  click("Editor/Edit/Undo");
+  EXPECT_EQ(editor->model()->sectionCount(), 2) << "a removed section comes back with undo";
+  const std::string text = editor->model()->text();
+  EXPECT_NE(text.find("level 3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("art 94\n"), std::string::npos) << text;
+
+  // A tutorial step: its hint is chosen from the tutorial's texts, its star on the grid (a
+  // second choice of the same star takes it back).
+  brush('*');
+  clickAt(cellPoint(4, 6));
+  brush('1');
+  clickAt(cellPoint(2, 7));
+  setting(1);
+  const game::CellRef step{0, 2, 7};
+  EXPECT_TRUE(editor->model()->settings(step).hint.starts_with("TUTOR_")) << editor->model()->settings(step).hint;
+  EXPECT_EQ(session->world().find("Editor/Edit/Status")->getComponent<Text>()->text,
+            game::KeyBindings::withKeyNames(game::localText(editor->model()->settings(step).hint)))
+      << "the status line says the step's hint";
+  setting(2);
+  clickAt(cellPoint(4, 6));
+  EXPECT_EQ(editor->model()->settings(step).star, (game::CellRef{0, 4, 6}));
+  setting(2);
+  clickAt(cellPoint(4, 6));
+  EXPECT_EQ(editor->model()->settings(step).star, std::nullopt);
+}
+
+TEST_F(EditorScreensTest, AGamepadTypesANameWithTheOnScreenKeys) {
+  click("Editor/Levels/New");
+  click("Editor/Edit/Back");
+  click("Editor/Levels/Rename");
+  steps(2);
+  // The focus starts on Q; B erases (twice empties "Level 1" down to "Level"), the d-pad walks
+  // the keys, A presses the focused one, and none of the gamepad's buttons types its own key.
+  pad({}, InputButton::Cancel);
+  pad({}, InputButton::Cancel);
+  pad({Key::Right});                        // W
+  pad({Key::Space}, InputButton::Submit);   // A: types the focused key, not a space
+  pad({Key::Up});                           // 2, above W
+  pad({Key::Space}, InputButton::Submit);
+  pad({Key::E});                            // a shoulder: types nothing
+  pad({Key::Escape});                       // Start takes the text
+  steps(2);
+  EXPECT_EQ(editor->names(), (std::vector<std::string>{"LevelW2"}));
+  EXPECT_TRUE(editor->listing());
+  // The keyboard still types there, and its Escape leaves without renaming.
+  click("Editor/Levels/Rename");
+  keys({}, Key::Q);
+  keys({}, Key::Escape);
+  steps(2);
+  EXPECT_EQ(editor->names(), (std::vector<std::string>{"LevelW2"}));
+}
+
 TEST_F(EditorScreensTest, TheKeysMoveTheCursorPlaceAndPick) {
   click("Editor/Levels/New");
   ASSERT_TRUE(editor->editing());
@@ -272,6 +427,32 @@ TEST_F(EditorScreensTest, TheKeysMoveTheCursorPlaceAndPick) {
   keys({}, Key::Escape);
   steps(10);
   EXPECT_TRUE(editor->listing());
+}
+
+// --import: a level file given on the command line joins the player's levels as Import takes it;
+// one the checker refuses is told on screen with its problems.
+class ImportOptionTest : public qt_test::FreshSessionTest {};
+
+TEST_F(ImportOptionTest, AGoodFileJoinsThePlayersLevelsAndABadOneIsToldWithItsProblems) {
+  const fs::path good = dir / "From a friend.lvl", bad = dir / "Broken.lvl";
+  std::ofstream(good, std::ios::binary) << game::withSolution("grid\n@.O\n###\n", "walk right\n");
+  std::ofstream(bad, std::ios::binary) << "grid\n@.\n###\n";
+  app::RunOptions o;
+  o.scene = 1;
+  o.importFile = good.string();
+  startSession(o);
+  game::LevelStore store = game::LevelStore::inDataFolder();
+  EXPECT_EQ(store.names(), std::vector<std::string>{"From a friend"});
+  EXPECT_EQ(store.solution("From a friend"), "walk right\n");
+
+  o.importFile = bad.string();
+  startSession(o);
+  EXPECT_EQ(store.names(), std::vector<std::string>{"From a friend"});
+  const std::optional<Notice> notice = Notices::front();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->textId, "UI_EDITOR_IMPORT_REFUSED");
+  ASSERT_EQ(notice->args.size(), 1u);
+  EXPECT_NE(notice->args[0].find("Broken.lvl"), std::string::npos) << notice->args[0];
 }
 
 }  // namespace

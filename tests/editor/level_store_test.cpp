@@ -129,5 +129,32 @@ TEST_F(LevelStoreTest, AnImportThatTheCheckerRefusesIsNotTakenAndSaysWhy) {
   EXPECT_EQ(store.importFrom(good, problems), "mine _v2_ 2");
 }
 
+TEST_F(LevelStoreTest, AFileCarryingItsSolutionImportsBothByteForByteAndNamesTheFilesLines) {
+  LevelStore store(folder());
+  // A level with comments and CR LF lines, and a proven solution with a comment and a blank line.
+  const std::string level = "# mine\r\nworld 2\r\ngrid\r\n@.O\r\n###\r\n";
+  const std::string solution = game::provenSolution(level, "walk right\n\n# the portal\n");
+  ASSERT_TRUE(store.write("Mine", level));
+  ASSERT_TRUE(store.writeSolution("Mine", solution));
+  const std::string carried = game::withSolution(level, solution);
+  EXPECT_EQ(game::splitSolution(carried), std::make_pair(level, solution));
+  EXPECT_EQ(game::splitSolution(level), std::make_pair(level, std::string())) << "a plain level file carries none";
+
+  const fs::path file = dir / "Mine.lvl";
+  std::ofstream(file, std::ios::binary) << carried;
+  std::vector<std::string> problems;
+  const auto name = store.importFrom(file, problems);
+  ASSERT_TRUE(name) << problems.front();
+  EXPECT_EQ(store.read(*name), level);
+  EXPECT_EQ(store.solution(*name), solution);
+  EXPECT_TRUE(game::isProven(*store.read(*name), store.solution(*name)));
+
+  // A refused one names the lines of the file as shared, solution lines included.
+  std::ofstream(file, std::ios::binary) << game::withSolution("grid\n@@O\n###\n", "walk right\n");
+  EXPECT_FALSE(store.importFrom(file, problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "Mine.lvl:3:2: a second player start; a level has one '@'");
+}
+
 }  // namespace
 }  // namespace editor_test

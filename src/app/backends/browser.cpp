@@ -14,6 +14,7 @@
 #include "engine/core/notices.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "editor/level_editor.h"
 #include "editor/level_store.h"
 #include "engine/platform/files.h"
 #include "flow/save_data.h"
@@ -44,6 +45,16 @@ EM_JS(char*, pageLanguage, (), {
   return stringToNewUTF8(l.replace("-", "_"));
 });
 EM_JS(void, pageOpen, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+// The editor's sharing through the page (web/pre.js): a download of a file, and the page's file
+// picker, whose file comes back through qt_import_file.
+EM_JS(void, pageDownload, (const char* name, const char* bytes, int size), {
+  if (Module.qtDownload) Module.qtDownload(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(int, pagePickLevelFile, (), {
+  if (!Module.qtPickLevelFile) return 0;
+  Module.qtPickLevelFile();
+  return 1;
+});
 
 std::optional<engine::Vec3> motion;  // m/s², the device's own axes
 double motionAt = 0;                 // when it came (ms since the page loaded)
@@ -84,6 +95,13 @@ public:
     free(l);
     return lang;
   }
+
+  bool offerFile(std::string_view name, std::string_view bytes) override {
+    const std::string n(name);
+    pageDownload(n.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    return true;
+  }
+  bool pickLevelFile() override { return pagePickLevelFile() != 0; }
 
 protected:
   std::string_view opener() const override { return "window.open"; }
@@ -255,6 +273,17 @@ EMSCRIPTEN_KEEPALIVE int qt_back() {
 EMSCRIPTEN_KEEPALIVE int qt_level_store(const char* name, const char* text) {
   game::LevelStore store = game::LevelStore::inDataFolder();
   return text ? store.write(name, text) : store.remove(name);
+}
+
+// A level file the player picked in the page's file picker (put in the memory file system by the
+// page): the editor imports it as any other, checked, and says on its list what became of it.
+// 1 when the editor took it.
+EMSCRIPTEN_KEEPALIVE int qt_import_file(const char* path) {
+  if (!path || !engine::World::exists()) return 0;
+  game::LevelEditor* editor = engine::world().findObjectOfType<game::LevelEditor>();
+  if (!editor) return 0;
+  editor->importFile(path);
+  return 1;
 }
 
 // The page's turn buttons, for a device without a tilt sensor: the desktop's turn keys (Q to the

@@ -67,6 +67,13 @@ public:
   int sleepTimeout() const { return sleepTimeout_; }
   /// The language of the user's desktop session.
   virtual SystemLanguage systemLanguage() const = 0;
+  /// Hands a file to the player outside the game, on a device whose data folder the player
+  /// cannot reach (the browser: a download through the page). False where there is no such way;
+  /// files are shared through the data folder there.
+  virtual bool offerFile(std::string_view name, std::string_view bytes) { return false; }
+  /// Opens the device's own picker for a level file to import (the browser page's); the file
+  /// picked reaches the game later, through the front end. False where there is none.
+  virtual bool pickLevelFile() { return false; }
 
 protected:
   /// The opener program used by `openUrl` ("xdg-open" on the desktop).
