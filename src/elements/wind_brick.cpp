@@ -5,6 +5,7 @@
 
 #include "elements/box_event.h"
 #include "engine/anim/renderers.h"
+#include "engine/physics/character_controller.h"
 #include "player/character_float.h"
 #include "player/character_status.h"
 #include "player/gravity_ctrl.h"
@@ -35,6 +36,14 @@ engine::Vec2* WindBrick::moverVelocity() const {
   return mover ? &mover->moveDirection : nullptr;
 }
 
+// The character's last move along the stream ran into something at its side.
+bool WindBrick::carryBlocked() const {
+  engine::Object* character = MC.get();
+  const engine::Vec2* v = moverVelocity();
+  const auto* cc = character ? character->getComponent<engine::CharacterController>() : nullptr;
+  return v && cc && v->x != 0 && engine::any(cc->collisionFlags(), engine::CollisionFlags::Sides);
+}
+
 // The stream carries the character; a box in it changes nothing.
 void WindBrick::onTriggerEnter(engine::Collider& other) {
   if (IsBoxPart(other)) return;
@@ -60,7 +69,17 @@ void WindBrick::update() {
       const float y = character->transform.position().y;
       const float by = transform().position().y;
       if (std::fabs(y - by) <= kHeightReach) {
-        SetPlayerFloat();
+        if (carryBlocked()) {
+          // A brick or box across the stream ends the carry where it stands: the character is
+          // let go there and drifts on (or rests, and may turn) as if the stream ended.
+          if (engine::Vec2* v = moverVelocity()) v->x = 0;
+          CharacterStatus::inWind = false;
+          inThisWind = false;
+          firstChangePos = false;
+          adjustSpeed = 0;
+        } else {
+          SetPlayerFloat();
+        }
       } else if (firstChangePos) {
         SetPlayerHeight(pos1, pos2);
       } else {

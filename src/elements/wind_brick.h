@@ -4,7 +4,8 @@
 // is this object's box collider; the child "Brick" shows the brick, the child "Wind" the stream
 // (its renderer is enabled exactly while the wind is on, and its first child is shown with it).
 // A change of gravity direction switches the stream off unless the brick lies in the one
-// orientation in which it blows.
+// orientation in which it blows. A brick or box across the stream ends the carry where the
+// character meets it.
 #include "engine/physics/collider.h"
 
 namespace game {
@@ -44,6 +45,7 @@ protected:
 
 private:
   engine::Vec2* moverVelocity() const;
+  bool carryBlocked() const;
 };
 
 }  // namespace game

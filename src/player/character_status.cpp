@@ -17,10 +17,11 @@ void CharacterStatus::start() { resetClassState(); }
 void CharacterStatus::update() { OnJellyJudgement(); }
 
 void CharacterStatus::OnJellyJudgement() {
+  // The flag holds only while the jelly is close: once the character has left it (walked off
+  // its edge, jumped, or the level turned under it) a fall is measured like any other.
   engine::RaycastHit hit;
-  if (!engine::Physics::Raycast(transform().position(), engine::Vec3(0, -1, 0), kJellyRay, lm.bits(), &hit)) return;
-  if (hit.distance > kJellyReach) return;
-  onJelly = hit.object()->tag == "Jelly";
+  onJelly = engine::Physics::Raycast(transform().position(), engine::Vec3(0, -1, 0), kJellyRay, lm.bits(), &hit) &&
+            hit.distance <= kJellyReach && hit.object()->tag == "Jelly";
 }
 
 void CharacterStatus::visitClassState(engine::FieldVisitor& v) {

@@ -15,7 +15,7 @@ public:
   // Program-wide state; every level's status component resets it before its first frame.
   static inline thread_local bool onIce = false;       // the ground under the character is tagged "Ice"
   static inline thread_local bool onRope = false;      // the character rides a rope brick
-  static inline thread_local bool onJelly = false;     // the last close ground below was tagged "Jelly"
+  static inline thread_local bool onJelly = false;     // the ground within reach below is tagged "Jelly"
   static inline thread_local bool hitSpike = false;    // the character touched a spike in this level
   static inline thread_local bool pushingBox = false;  // the character is pushing a box
   static inline thread_local bool inWind = false;      // the character is inside a wind stream
@@ -40,8 +40,8 @@ public:
   /// Visits the class-level fields by name, for the program-state dump.
   static void visitClassState(engine::FieldVisitor& v);
 
-  /// The jelly test: with ground within 0.55 units below, `onJelly` tells whether it is tagged
-  /// "Jelly"; with none that close the flag keeps its value.
+  /// The jelly test: `onJelly` tells whether ground within 0.55 units below is tagged "Jelly";
+  /// with none that close it is false.
   void OnJellyJudgement();
 
 protected:

@@ -333,13 +333,16 @@ TEST_F(SessionPlayTest, AfterFloatingBoxAndBossLevelsTheResetLeavesEveryFieldAsA
 // The boss of the replay must fall as the level turns, whatever the dead boss left set.
 TEST_F(SessionPlayTest, TheBossMovesInAReplayOfItsLevelAfterItDied) {
   const int n = game::layout::kLevelCount;  // the boss level
-  // The shipped solution with its last turn the other way: the boss rolls onto the spike.
+  // The shipped solution up to the turn that rolls the boss along the bottom row to its portal's
+  // nook (the last but one), made the other way: the boss rolls onto the spike.
   const fs::path level = game::levelFilePath(n);
   std::ifstream in(game::solutionFilePath(level));
   std::string text((std::istreambuf_iterator<char>(in)), {});
   const size_t last = text.rfind("tilt right");
   ASSERT_NE(last, std::string::npos);
-  text.replace(last, 10, "tilt left");
+  const size_t along = text.rfind("tilt right", last - 1);
+  ASSERT_NE(along, std::string::npos);
+  text = text.substr(0, along) + "tilt left\nsettle\n";
   const fs::path killing = dir / "boss-dies.solution";
   std::ofstream(killing) << text << "\nwait 240\n";
   const game::LevelRunReport r = game::runSolution(level, killing, dir / "scratch");

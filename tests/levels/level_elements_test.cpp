@@ -36,6 +36,7 @@
 #include "levels/register_levels.h"
 #include "menus/singleton.h"
 #include "menus/sound_manager.h"
+#include "player/character_float.h"
 #include "player/character_movement.h"
 #include "player/character_status.h"
 #include "player/death_event.h"
@@ -346,6 +347,45 @@ TEST_F(LevelElementsTest, AFallThroughAHoleInTheBorderEndsInDeathInsteadOfFallin
   auto* death = world.findWithTag("Player")->getComponent<game::DeathEvent>();
   for (int i = 0; i < 600 && !death->runDeath; ++i) world.step();
   EXPECT_TRUE(death->runDeath);
+}
+
+
+TEST_F(LevelElementsTest, ATurnUnderACharacterOnJellyStartsAFallThatKillsLikeAnyOther) {
+  // Standing on jelly in the bottom left corner: one turn drops it five cells onto the old right
+  // wall (bricks), the other leaves it on the old left wall at once.
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "turned right" : "turned left");
+    World world;
+    build(world, "grid\n########\n#.....O#\n#......#\n#......#\n#......#\n#......#\n#@.....#\n#%%%%%%#\n########\n",
+          "jelly_turn.lvl");
+    for (int i = 0; i < 30; ++i) world.step();
+    ASSERT_TRUE(game::CharacterStatus::onJelly);
+    auto* gravity = world.find("Map")->getComponent<game::GravityCtrl>();
+    right ? gravity->RotateToRight() : gravity->RotateToLeft();
+    auto* death = world.findWithTag("Player")->getComponent<game::DeathEvent>();
+    for (int i = 0; i < 240 && !death->runDeath; ++i) world.step();
+    EXPECT_EQ(death->runDeath, right);
+  }
+}
+
+TEST_F(LevelElementsTest, AStreamRunningIntoABrickLetsTheCharacterGoWhereItMeetsIt) {
+  // The stream of the wind brick blows right along the middle row; a brick stands in it two
+  // cells on. The character rises into the stream, is carried to the brick, then drifts on up to
+  // the ceiling and rests there, free to turn.
+  World world;
+  build(world, "floating yes\ngrid\n########\n#.....O#\n#......#\n#W.#...#\n#.@....#\n########\n", "wind_brick.lvl");
+  Object& ch = *world.findWithTag("Player");
+  bool carried = false;
+  for (int i = 0; i < 240; ++i) {
+    world.step();
+    carried = carried || game::CharacterStatus::inWind;
+  }
+  EXPECT_TRUE(carried);
+  EXPECT_FALSE(game::CharacterStatus::inWind);
+  EXPECT_FALSE(game::CharacterFloat::floating) << "resting under the ceiling";
+  // The brick's left face is at x = -1; the capsule (radius 0.35) stays left of it, below the top row.
+  EXPECT_LT(ch.transform.position().x, -1.0f - 0.35f);
+  EXPECT_NEAR(ch.transform.position().y, 2.0f, 0.1f);
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(MovementTest, NothingMovesWhileHeldStillOrInTheFrameAfterAGravityTurn) {
   }
 }
 
-TEST_F(MovementTest, TheJellyTestReadsCloseGroundOnlyAndKeepsItsValueOverFarGround) {
+TEST_F(MovementTest, TheJellyTestReadsCloseGroundOnlyAndIsFalseOverFarGround) {
   Object& p = place("player", Vec3(0.5f, 10, 0));
   auto* status = p.getComponent<CharacterStatus>();
   step();
@@ -217,9 +217,10 @@ TEST_F(MovementTest, TheJellyTestReadsCloseGroundOnlyAndKeepsItsValueOverFarGrou
     float below;  // from the character's position to the ground
     bool onJelly;
   };
-  // Each case starts from the value the one before left.
-  for (const Case c : {Case{"Jelly", 0.55f, true}, Case{"Untagged", 0.56f, true}, Case{"Untagged", 0.55f, false},
-                       Case{"Jelly", 0.56f, false}, Case{"Jelly", 0.3f, true}}) {
+  // Each case follows one that left the flag true, so far ground is seen to clear it (a fall off
+  // the jelly's edge counts from the edge).
+  for (const Case c : {Case{"Jelly", 0.55f, true}, Case{"Untagged", 0.56f, false}, Case{"Jelly", 0.3f, true},
+                       Case{"Jelly", 0.56f, false}, Case{"Jelly", 0.3f, true}, Case{"Untagged", 0.55f, false}}) {
     SCOPED_TRACE(std::string(c.tag) + " " + std::to_string(c.below));
     Object& ground = brick(0.5f, y - c.below - 0.5f, c.tag);
     status->OnJellyJudgement();
