@@ -266,7 +266,7 @@ SDL_Surface* Renderer::rasteriseKept(const Picture& p, int w, int h, std::string
   SDL_Surface* s = rasterise(p.svgText, w, h);
   if (s && cache_.enabled()) {
     std::string notKept;
-    cache_.store(p.svgText, w, h, PixelRuns::encode(static_cast<const uint32_t*>(s->pixels), s->pitch / 4, w, h), notKept);
+    cache_.store(p.svgText, w, h, PixelRuns::encode(static_cast<const uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h), notKept);
     if (problem.empty()) problem = notKept;
   }
   return s;

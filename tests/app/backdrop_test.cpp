@@ -298,6 +298,18 @@ TEST_F(RasterCacheTest, ASecondRunReadsTheRastersAndDrawsTheSameFrame) {
   EXPECT_EQ(second.cached, 2);
 }
 
+// An SVG keeps its proportions when rasterised, so a picture drawn stretched comes out smaller
+// than the size asked for: it is kept (or not) at the size it has, never read past its end.
+TEST_F(RasterCacheTest, AStretchedPictureIsDrawnTheSameWithTheCacheOn) {
+  world.find("Star")->transform.localScale = Vec3(1, 6, 1);
+  app_test::SoftwareCanvas first(1280, 720), second(1280, 720);
+  first.renderer->setRasterCache(folder);
+  first.draw();
+  second.renderer->setRasterCache(folder);
+  second.draw();
+  EXPECT_EQ(first.pixels(), second.pixels()) << "a second run draws what the first drew";
+}
+
 TEST_F(RasterCacheTest, ADamagedFileIsReportedRasterisedAgainAndWrittenOver) {
   drawWithCache(folder);
   const std::vector<fs::path> kept = files();
