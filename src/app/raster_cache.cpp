@@ -15,9 +15,12 @@ namespace {
 
 // "QTRR", then the format's version.
 constexpr uint32_t kMagic = 0x52525451u;
-constexpr uint32_t kFormat = 1;
-// Words before the rows: magic, format, key (two words), width, height, number of run words.
-constexpr size_t kHeaderWords = 7;
+constexpr uint32_t kFormat = 2;
+// Words before the rows: magic, format, key (two words), the size asked for (width, height),
+// the raster's own size (the rasteriser may make it a pixel smaller to keep the picture's
+// proportions), number of run words.
+constexpr size_t kHeaderWords = 9;
+constexpr uint32_t kLargest = 1u << 14;
 // A file larger than this is not read (nor written): no raster the game draws comes near it.
 constexpr size_t kFileCap = size_t{64} << 20;
 
@@ -77,12 +80,14 @@ bool RasterCache::load(const std::string& svg, int w, int h, PixelRuns& runs, st
   if (data[2] != static_cast<uint32_t>(key) || data[3] != static_cast<uint32_t>(key >> 32) || data[4] != static_cast<uint32_t>(w) ||
       data[5] != static_cast<uint32_t>(h))
     return bad("a raster of another picture or size");
-  const uint64_t runWords = data[6];
-  if (words != kHeaderWords + static_cast<uint64_t>(h) + 1 + runWords + 2) return bad("its length does not match its header");
+  const uint32_t rw = data[6], rh = data[7];
+  const uint64_t runWords = data[8];
+  if (rw == 0 || rh == 0 || rw > kLargest || rh > kLargest) return bad("its raster's size is out of range");
+  if (words != kHeaderWords + static_cast<uint64_t>(rh) + 1 + runWords + 2) return bad("its length does not match its header");
   const uint64_t sum = checksum(data.data(), words - 2);
   if (data[words - 2] != static_cast<uint32_t>(sum) || data[words - 1] != static_cast<uint32_t>(sum >> 32)) return bad("its checksum does not match");
-  const auto rows = data.begin() + kHeaderWords, runsAt = rows + h + 1;
-  if (!PixelRuns::fromRows(w, h, std::vector<uint32_t>(rows, runsAt), std::vector<uint32_t>(runsAt, runsAt + static_cast<std::ptrdiff_t>(runWords)),
+  const auto rows = data.begin() + kHeaderWords, runsAt = rows + rh + 1;
+  if (!PixelRuns::fromRows(static_cast<int>(rw), static_cast<int>(rh), std::vector<uint32_t>(rows, runsAt), std::vector<uint32_t>(runsAt, runsAt + static_cast<std::ptrdiff_t>(runWords)),
                            runs))
     return bad("its rows do not make a picture of its size");
   return true;
@@ -90,14 +95,15 @@ bool RasterCache::load(const std::string& svg, int w, int h, PixelRuns& runs, st
 
 bool RasterCache::store(const std::string& svg, int w, int h, const PixelRuns& runs, std::string& problem) const {
   problem.clear();
-  if (!enabled() || runs.w != w || runs.h != h) return false;
+  if (!enabled() || runs.w <= 0 || runs.h <= 0 || runs.w > static_cast<int>(kLargest) || runs.h > static_cast<int>(kLargest)) return false;
   const size_t words = kHeaderWords + runs.rowStart.size() + runs.runs.size() + 2;
   if (words * 4 > kFileCap) return true;
   const uint64_t key = keyOf(svg, version_, w, h);
   std::vector<uint32_t> data;
   data.reserve(words);
   data.insert(data.end(), {kMagic, kFormat, static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(w),
-                           static_cast<uint32_t>(h), static_cast<uint32_t>(runs.runs.size())});
+                           static_cast<uint32_t>(h), static_cast<uint32_t>(runs.w), static_cast<uint32_t>(runs.h),
+                           static_cast<uint32_t>(runs.runs.size())});
   data.insert(data.end(), runs.rowStart.begin(), runs.rowStart.end());
   data.insert(data.end(), runs.runs.begin(), runs.runs.end());
   const uint64_t sum = checksum(data.data(), data.size());

@@ -28,7 +28,8 @@ public:
   bool enabled() const { return !folder_.empty(); }
   const std::filesystem::path& folder() const { return folder_; }
 
-  /// The runs of `svg` rasterised at w × h, as an earlier store left them. False when there is
+  /// The runs of `svg` rasterised when w × h was asked for (their own size may differ by the
+  /// rasteriser's rounding), as an earlier store left them. False when there is
   /// none; `problem` then says why a file that is there was not used (empty when there was none).
   bool load(const std::string& svg, int w, int h, PixelRuns& runs, std::string& problem) const;
   /// Keeps the runs of `svg` rasterised at w × h; false (and `problem`) when the file cannot be

@@ -256,7 +256,7 @@ SDL_Surface* Renderer::rasteriseKept(const Picture& p, int w, int h, std::string
   cached = false;
   PixelRuns runs;
   if (cache_.load(p.svgText, w, h, runs, problem)) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, runs.w, runs.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s) {
       runs.decode(static_cast<uint32_t*>(s->pixels), s->pitch / 4);
       cached = true;
@@ -266,6 +266,7 @@ SDL_Surface* Renderer::rasteriseKept(const Picture& p, int w, int h, std::string
   SDL_Surface* s = rasterise(p.svgText, w, h);
   if (s && cache_.enabled()) {
     std::string notKept;
+    // The rasteriser keeps the picture's proportions: its raster may be a pixel off the size asked.
     cache_.store(p.svgText, w, h, PixelRuns::encode(static_cast<const uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h), notKept);
     if (problem.empty()) problem = notKept;
   }
@@ -875,8 +876,11 @@ bool Renderer::layerRuns(const std::vector<BackdropLayer>& layers) {
       const Picture& p = pictures_[l.picture];
       // Runs kept by an earlier run of the game take the place of rasterising the layer.
       if (p.svg && cache_.load(p.svgText, l.w, l.h, made[k], problems[k])) {
-        cached[k] = 1;
-        return;
+        if (made[k].w == l.w && made[k].h == l.h) {
+          cached[k] = 1;
+          return;
+        }
+        made[k] = PixelRuns{};
       }
       SDL_Surface* src = p.svg ? rasterise(p.svgText, std::min(l.w, kRasterMax), std::min(l.h, kRasterMax)) : p.surface;
       SDL_Surface* sized = src;

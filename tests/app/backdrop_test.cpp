@@ -310,6 +310,21 @@ TEST_F(RasterCacheTest, AStretchedPictureIsDrawnTheSameWithTheCacheOn) {
   EXPECT_EQ(first.pixels(), second.pixels()) << "a second run draws what the first drew";
 }
 
+TEST_F(RasterCacheTest, ARasterOfOtherProportionsThanAskedIsKeptAtItsOwnSize) {
+  // The star stretched: the rasteriser keeps the picture's proportions, so its raster is
+  // smaller than the size asked on one side.
+  world.find("Star")->transform.localScale = Vec3(3.1f, 1.2f, 1);
+  world.step();
+  reference.renderer = std::make_unique<app::Renderer>(reference.sdl, true);  // its first frame
+  reference.draw();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const Drawn drawn = drawWithCache(folder);
+    EXPECT_TRUE(drawn.same);
+    EXPECT_EQ(drawn.cached, run == 0 ? 0 : 2);
+  }
+}
+
 TEST_F(RasterCacheTest, ADamagedFileIsReportedRasterisedAgainAndWrittenOver) {
   drawWithCache(folder);
   const std::vector<fs::path> kept = files();
