@@ -73,6 +73,13 @@ std::string spriteOf(char symbol, int world, char windGroup) {
   }
 }
 
+// The verdict for a level finishable with `stars` of its stars (fewer than all: 0 to 2), in the
+// grammatical number the count takes.
+const char* verdictSomeStarsText(int stars) {
+  return stars == 0 ? "UI_EDITOR_VERDICT_NO_STARS" : stars == 1 ? "UI_EDITOR_VERDICT_ONE" : "UI_EDITOR_VERDICT_SOME";
+}
+
+
 bool isStep(char symbol) { return symbol >= '1' && symbol <= '9'; }
 
 bool hasSettings(char symbol) { return symbol == 'W' || symbol == 'w' || symbol == 'L' || symbol == 'T' || isStep(symbol); }
@@ -286,13 +293,27 @@ bool LevelEditor::openLevel(const std::string& name) {
     if (listing()) refreshList();
     return false;
   }
+  showModel(name, LevelModel::fromText(*text), 0);
+  return true;
+}
+
+bool LevelEditor::resumeLevel(const std::string& name, KeptEdit&& kept) {
+  const std::optional<std::string> text = store_.read(name);
+  if (!text || *text != kept.model.text()) return false;
+  showModel(name, std::move(kept.model), kept.section);
+  verdict_ = std::move(kept.verdict);
+  refreshSide();
+  return true;
+}
+
+void LevelEditor::showModel(const std::string& name, LevelModel model, int section) {
   object().setActive(true);
-  model_ = LevelModel::fromText(*text);
+  model_ = std::move(model);
   editedName_ = selectedName_ = name;
   solution_ = store_.solution(name);
   savedRevision_ = model_->revision();
   shownRevision_ = -1;
-  section_ = 0;
+  section_ = section;
   tool_ = Tool::Paint;
   anchor_.reset();
   selA_.reset();
@@ -306,7 +327,6 @@ bool LevelEditor::openLevel(const std::string& name) {
   showScreen(edit_.get());
   rebuildGrid();
   afterEdit();
-  return true;
 }
 
 bool LevelEditor::save() {
@@ -927,7 +947,7 @@ void LevelEditor::Click_Play() {
     return;
   }
   if (proof_) Click_ProveCancel();
-  EditorPlay::start(editedName_, store_.folder() / (editedName_ + ".lvl"));
+  startPlay("");
 }
 
 void LevelEditor::Click_Watch() {
@@ -943,7 +963,13 @@ void LevelEditor::Click_Watch() {
     refreshSide();
     return;
   }
-  EditorPlay::start(editedName_, store_.folder() / (editedName_ + ".lvl"), *script);
+  startPlay(*script);
+}
+
+void LevelEditor::startPlay(std::string watchScript) {
+  if (!EditorPlay::start(editedName_, store_.folder() / (editedName_ + ".lvl"), std::move(watchScript))) return;
+  // The play keeps the edit, so that its undo history is there when the editor comes back.
+  if (EditorPlay* play = EditorPlay::active()) play->kept = KeptEdit{*model_, section_, verdict_};
 }
 
 void LevelEditor::refreshProven() {
@@ -990,7 +1016,7 @@ void LevelEditor::stepProof() {
   switch (outcome->verdict) {
     case ProofOutcome::Verdict::AllStars: verdict_ = localText("UI_EDITOR_VERDICT_ALL"); break;
     case ProofOutcome::Verdict::SomeStars:
-      verdict_ = engine::Notices::format(localText("UI_EDITOR_VERDICT_SOME"), {std::to_string(outcome->stars)});
+      verdict_ = engine::Notices::format(localText(verdictSomeStarsText(outcome->stars)), {std::to_string(outcome->stars)});
       break;
     case ProofOutcome::Verdict::NotFinishable: verdict_ = localText("UI_EDITOR_VERDICT_NONE"); break;
     case ProofOutcome::Verdict::Cancelled: verdict_ = localText("UI_EDITOR_VERDICT_CANCELLED"); break;

@@ -29,6 +29,8 @@ class Text;
 
 namespace game {
 
+struct KeptEdit;
+
 /// The grid of the editing screen: it takes the pointer's strokes and, with the focus on it,
 /// the cursor keys.
 class EditorGrid : public engine::Component, public engine::PointerHandler, public Focusable {
@@ -63,6 +65,9 @@ public:
   void openList(engine::CanvasGroup* from);
   /// Opens the player's level `name` on the editing screen; false when it cannot be read.
   bool openLevel(const std::string& name);
+  /// Opens the player's level `name` on the editing screen as `kept` left it (its undo history,
+  /// section and verdict); false, with nothing opened, when the level's file no longer matches it.
+  bool resumeLevel(const std::string& name, KeptEdit&& kept);
 
   // The list screen's buttons (rows select, Open opens the selected level).
   void Click_New();
@@ -145,6 +150,10 @@ private:
   void buildTextEntry(engine::Object& root);
   void buildConfirm(engine::Object& root);
   void showScreen(engine::Object* screen);
+  // Shows `model` (the player's level `name`) on the editing screen at its map section `section`.
+  void showModel(const std::string& name, LevelModel model, int section);
+  // Plays the edited level, with `watchScript` driving the input when it is not empty.
+  void startPlay(std::string watchScript);
   void refreshList();
   void refreshTexts();
   void rebuildGrid();

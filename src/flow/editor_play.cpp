@@ -63,10 +63,11 @@ void EditorPlay::update() {
   if (paused && solutionWatcher().watching(w)) solutionWatcher().stop(w);
 }
 
-std::string EditorPlay::finish() {
+std::string EditorPlay::finish(std::optional<KeptEdit>* kept) {
   EditorPlay* play = active();
   if (!play) return "";
   std::string name = play->levelName;
+  if (kept) *kept = std::move(play->kept);
   engine::World& w = engine::world();
   if (play->watchStarted_ && solutionWatcher()) solutionWatcher().stop(w);
   if (play->previous_) w.setSceneLoader(play->previous_);

@@ -19,12 +19,14 @@ void MenuManager::start() {
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayBGM(SoundList::music_main, true);
   // Back from a level played in the editor: the editor opens again on that level.
   if (EditorPlay::active()) {
-    const std::string name = EditorPlay::finish();
+    std::optional<KeptEdit> kept;
+    const std::string name = EditorPlay::finish(&kept);
     if (uiPrivacy) uiPrivacy->setActive(false);
     if (uiMenu) uiMenu->setActive(false);
     LevelEditor& editor = LevelEditor::ensureOne();
     if (uiMenu) editor.openList(uiMenu->getComponent<engine::CanvasGroup>());
-    editor.openLevel(name);
+    // The same edit, its undo history with it, when the level is as the play left it.
+    if (!kept || !editor.resumeLevel(name, std::move(*kept))) editor.openLevel(name);
     return;
   }
   SaveData* save = engine::world().findObjectOfType<SaveData>();

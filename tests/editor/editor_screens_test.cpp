@@ -193,6 +193,7 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   // Play from the editor: the level is the player's, the progress stays as it was, and the end
   // of the level leads back to the same edit.
   const std::string save = qt_test::fileText(dir / "data" / "GameData.sav");
+  const std::string verdict = editor->verdict();
   click("Editor/Edit/Play");
   steps(5);
   ASSERT_NE(game::EditorPlay::active(), nullptr);
@@ -205,6 +206,15 @@ TEST_F(EditorScreensTest, ALevelIsBuiltProvedPlayedAndSharedThroughTheScreens) {
   continueToTheEdit(name);
   if (HasFatalFailure()) return;
   EXPECT_EQ(qt_test::fileText(dir / "data" / "GameData.sav"), save) << "a level played from the editor leaves the progress alone";
+  // The edit comes back with its undo history and its verdict.
+  EXPECT_EQ(editor->verdict(), verdict);
+  ASSERT_TRUE(editor->model()->canUndo());
+  EXPECT_TRUE(editor->model()->canRedo());
+  click("Editor/Edit/Undo");
+  EXPECT_EQ(editor->model()->at({0, 4, 7}), '.') << "the star painted before the play is undone";
+  click("Editor/Edit/Redo");
+  EXPECT_EQ(editor->model()->text(), levelText);
+  EXPECT_TRUE(editor->proven());
 
   // Watch: the found solution plays the level to its portal with no key of the player's, and
   // the end of the level leads back to the same edit.
