@@ -79,7 +79,6 @@ const char* verdictSomeStarsText(int stars) {
   return stars == 0 ? "UI_EDITOR_VERDICT_NO_STARS" : stars == 1 ? "UI_EDITOR_VERDICT_ONE" : "UI_EDITOR_VERDICT_SOME";
 }
 
-
 bool isStep(char symbol) { return symbol >= '1' && symbol <= '9'; }
 
 bool hasSettings(char symbol) { return symbol == 'W' || symbol == 'w' || symbol == 'L' || symbol == 'T' || isStep(symbol); }

@@ -1,6 +1,6 @@
 #pragma once
 // The success menu's panel. Once it is fully shown it frees the player-input block, starts its
-// background animation and shows the stars of the attempt, once.
+// background animation and shows the stars of the attempt, once (none for a level without stars).
 #include "engine/core/world.h"
 
 namespace game {
@@ -19,6 +19,8 @@ public:
   /// Plays the panel animator's star state for the star counter: 1 to 4 play "SucceedStar0" to
   /// "SucceedStar3"; any other value plays nothing.
   void DisplayStars();
+  /// Whether the level played has stars, taken or not.
+  static bool levelHasStars();
 
 protected:
   void update() override;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 std::string Proof::text() const {
   switch (verdict) {
     case ProofVerdict::AllStars: return "finishable with all stars";
-    case ProofVerdict::SomeStars: return "finishable with " + std::to_string(stars) + " stars";
+    case ProofVerdict::SomeStars: return "finishable with " + std::to_string(stars) + (stars == 1 ? " star" : " stars");
     case ProofVerdict::NotFinishable: return "not finishable within the search's bounds";
     case ProofVerdict::Cancelled: return "cancelled";
     case ProofVerdict::NotBuilt: return "the level cannot be built";

@@ -76,6 +76,7 @@ std::vector<CodeTexts> codeTexts() {
                         "NO_DESTINATION", "SECTION_UNREACHED", "LIFT_SPAN", "STEP_HINT", "TOO_LARGE"})
     problems.push_back(std::string("UI_EDITOR_PROBLEM_") + p);
   std::vector<std::string> editStatus = {"UI_EDITOR_PROVING",        "UI_EDITOR_VERDICT_ALL",      "UI_EDITOR_VERDICT_SOME",
+                                         "UI_EDITOR_VERDICT_ONE",    "UI_EDITOR_VERDICT_NO_STARS",
                                          "UI_EDITOR_VERDICT_NONE",   "UI_EDITOR_VERDICT_CANCELLED", "UI_EDITOR_VERDICT_NOT_BUILT",
                                          "UI_EDITOR_NO_PROVER",      "UI_EDITOR_FIX_FIRST",        "UI_EDITOR_SAVE_FAILED",
                                          "UI_EDITOR_GRID_HINT", "UI_EDITOR_SOLUTION_FIGURES", "UI_EDITOR_WATCH_FAILED"};

@@ -106,6 +106,9 @@ TEST_F(LevelProofTest, TheVerdictSaysHowFarTheLevelCanBeFinished) {
       // A star walled in under the ceiling: the portal is reached, the star never.
       {"a star out of reach", {{{0, 1, 1}, '*'}, {{0, 0, 1}, '#'}, {{0, 2, 1}, '#'}, {{0, 1, 0}, '#'}, {{0, 1, 2}, '#'}},
        ProofVerdict::SomeStars, "finishable with 0 stars"},
+      {"one star of two in reach",
+       {{{0, 1, 1}, '*'}, {{0, 0, 1}, '#'}, {{0, 2, 1}, '#'}, {{0, 1, 0}, '#'}, {{0, 1, 2}, '#'}, {{0, 4, 7}, '*'}},
+       ProofVerdict::SomeStars, "finishable with 1 star"},
       // The portal in a box of bricks.
       {"a walled-in portal", {{{0, 5, 7}, '#'}, {{0, 7, 7}, '#'}, {{0, 6, 6}, '#'}}, ProofVerdict::NotFinishable,
        "not finishable within the search's bounds"},

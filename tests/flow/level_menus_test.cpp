@@ -174,13 +174,20 @@ TEST_F(LevelMenusTest, TheFailMenuFreesTheInputAndPlaysItsBackgroundOncePerLoad)
 TEST_F(LevelMenusTest, TheSuccessMenuShowsTheStarsOfTheCounterOnceFullyShown) {
   struct Case {
     int counter;
+    bool starLeft;  // a star not taken (one not revealed yet) lies in the level
     const char* state;
   };
-  const Case cases[] = {{1, "SucceedStar0"}, {2, "SucceedStar1"}, {3, "SucceedStar2"}, {4, "SucceedStar3"},
-                        {0, "Waiting"},      {5, "Waiting"}};
+  const Case cases[] = {{1, true, "SucceedStar0"},  {1, false, "SucceedStar0"}, {2, false, "SucceedStar1"},
+                        {3, false, "SucceedStar2"}, {4, false, "SucceedStar3"}, {0, false, "Waiting"},
+                        {5, false, "Waiting"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("counter " + std::to_string(c.counter));
+    SCOPED_TRACE("counter " + std::to_string(c.counter) + (c.starLeft ? ", a star left" : ""));
     world.loadSceneNow(20);
+    if (c.starLeft) {
+      Object& star = world.createObject("Star");
+      star.addComponent<StarEvent>();
+      star.setActive(false);
+    }
     step();
     StarEvent::starCollected = c.counter;
     CharacterStatus::avoidInput = true;
@@ -192,6 +199,10 @@ TEST_F(LevelMenusTest, TheSuccessMenuShowsTheStarsOfTheCounterOnceFullyShown) {
     EXPECT_FALSE(CharacterStatus::avoidInput);
     EXPECT_EQ(stateOf("LevelUI/Succeed"), c.state);
     EXPECT_EQ(stateOf("LevelUI/Succeed/MainBackGround"), "Show");
+    // A level with no star at all shows no star pictures.
+    Object* stars = at("LevelUI/Succeed/MainBackGround").findChild("Stars");
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->activeSelf(), c.starLeft || c.counter > 1);
   }
 }
 
