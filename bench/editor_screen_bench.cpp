@@ -53,6 +53,21 @@ public:
     game::LevelEditor::ensureOne().store().write(name, *engine::Resources::readFile(game::levelFilePath(n)));
   }
 
+  /// The player's level "bench", made from the shipped level `n`, open on the editing screen
+  /// with its first frame drawn; false (the benchmark skipped) when the menu did not start.
+  bool openInEditor(benchmark::State& state, int n) {
+    if (!ok()) {
+      state.SkipWithError("the menu did not start");
+      return false;
+    }
+    steps(5);
+    addLevel("bench", n);
+    game::LevelEditor::ensureOne().openLevel("bench");
+    steps(1);
+    draw();
+    return true;
+  }
+
 private:
   fs::path dir_;
   std::unique_ptr<app::Session> session_;
@@ -65,15 +80,7 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 // of the level's elements have been drawn once before (a second opening, as after the first).
 void BM_EditorScreenOpen(benchmark::State& state) {
   MenuSession run;
-  if (!run.ok()) {
-    state.SkipWithError("the menu did not start");
-    return;
-  }
-  run.steps(5);
-  run.addLevel("bench", static_cast<int>(state.range(0)));
-  game::LevelEditor::ensureOne().openLevel("bench");
-  run.steps(1);
-  run.draw();
+  if (!run.openInEditor(state, static_cast<int>(state.range(0)))) return;
   for (auto _ : state) {
     game::LevelEditor::ensureOne().openList(nullptr);
     run.steps(1);
@@ -90,15 +97,9 @@ BENCHMARK(BM_EditorScreenOpen)->Arg(1)->Arg(86)->Iterations(20)->UseManualTime()
 // A stroke across the grid: each frame paints one cell (brick and empty in turn) and draws.
 void BM_EditorPaintFrame(benchmark::State& state) {
   MenuSession run;
-  if (!run.ok()) {
-    state.SkipWithError("the menu did not start");
-    return;
-  }
-  run.steps(5);
-  run.addLevel("bench", 86);
+  if (!run.openInEditor(state, 86)) return;
   game::LevelEditor& editor = game::LevelEditor::ensureOne();
-  editor.openLevel("bench");
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     run.steps(1);
     run.draw();
   }

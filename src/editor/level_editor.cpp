@@ -60,6 +60,22 @@ std::vector<TypedKey> typedKeys() {
 // The keys a gamepad's buttons are reported as, besides the arrows of its d-pad.
 bool isPadKey(engine::Key key) { return key == engine::Key::Space || key == engine::Key::Q || key == engine::Key::E; }
 
+// A click that calls `click` on the editor while it exists.
+std::function<void()> clickOf(engine::Ref<LevelEditor> self, void (LevelEditor::*click)()) {
+  return [self, click] {
+    if (self) (self.get()->*click)();
+  };
+}
+
+// The two answers along the bottom of a plate: `yes` (named `yesName`) on the left, Cancel on
+// the right, each button `size` large, `y` above the plate's bottom edge.
+void answerButtons(engine::Object& plate, const char* yesName, std::function<void()> yes, std::function<void()> no,
+                   engine::Vec2 size, float y) {
+  const float x = size.x * 0.5f + 20.0f;
+  makeButton(plate, yesName, "ui_button", {0.5f, 0}, size, {-x, y}, 26, std::move(yes));
+  makeButton(plate, "Cancel", "ui_button_back", {0.5f, 0}, size, {x, y}, 26, std::move(no));
+}
+
 }  // namespace
 
 LevelEditor& LevelEditor::ensureOne() {
@@ -181,12 +197,8 @@ void LevelEditor::buildTextEntry(engine::Object& root) {
   });
   setButtonLabel(plate.findChild("Space"), "_____");
   setButtonLabel(plate.findChild("Erase"), "<-");
-  makeButton(plate, "OK", "ui_button", {0.5f, 0}, {220, 56}, {-130, 40}, 26, [self] {
-    if (self) self->Click_TextOk();
-  });
-  makeButton(plate, "Cancel", "ui_button_back", {0.5f, 0}, {220, 56}, {130, 40}, 26, [self] {
-    if (self) self->Click_TextCancel();
-  });
+  answerButtons(plate, "OK", clickOf(self, &LevelEditor::Click_TextOk), clickOf(self, &LevelEditor::Click_TextCancel),
+                {220, 56}, 40);
   auto* panel = plate.addComponent<FocusPanel>();
   panel->first = plate.findChild("KeyQ");
   // The gamepad's B erases, as on a console's on-screen keyboard (Cancel is a key of its own).
@@ -207,12 +219,8 @@ void LevelEditor::buildConfirm(engine::Object& root) {
   textOn(text, 28, engine::Text::Alignment::MiddleCenter);
   confirmText_ = text;
   engine::Ref<LevelEditor> self = this;
-  makeButton(plate, "Delete", "ui_button", {0.5f, 0}, {240, 60}, {-140, 36}, 26, [self] {
-    if (self) self->Click_DeleteConfirm();
-  });
-  makeButton(plate, "Cancel", "ui_button_back", {0.5f, 0}, {240, 60}, {140, 36}, 26, [self] {
-    if (self) self->Click_DeleteCancel();
-  });
+  answerButtons(plate, "Delete", clickOf(self, &LevelEditor::Click_DeleteConfirm),
+                clickOf(self, &LevelEditor::Click_DeleteCancel), {240, 60}, 36);
   auto* panel = plate.addComponent<FocusPanel>();
   panel->first = plate.findChild("Cancel");
   panel->back = plate.findChild("Cancel");
