@@ -259,6 +259,7 @@ bool Window::open() {
   const bool noAlpha = pixels && pixels->format->format == SDL_PIXELFORMAT_RGB888;
   renderer_ = std::make_unique<Renderer>(sdlRenderer_, software_, noAlpha ? static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888) : Renderer::kDefaultScreenFormat);
   renderer_->setRasterCache(rasterCacheFolder());
+  if (software_) renderer_->setScreenPixels([window = window_] { return SDL_GetWindowSurface(window); });
   session_.reportExtras()["renderer"] = info.name ? info.name : "";
 
 #ifdef __EMSCRIPTEN__
@@ -657,6 +658,7 @@ int runScreenshot(const RunOptions& options, const char* argv0) {
   if (sdl) {
     {
       Renderer renderer(sdl, true);
+      renderer.setScreenPixels([frame] { return frame; });
       renderer.setRasterCache(rasterCacheFolder());
       renderer.text().setLanguageForm(languageForm());
       renderer.draw(buildDrawList(renderer, w, h));

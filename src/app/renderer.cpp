@@ -691,9 +691,16 @@ void Renderer::draw(const DrawList& list) {
   bool parts = false, anyParts = false;
   // The picture under a veil is made on the veil's second frame: its first may be the frame of
   // a turn, which has enough to do.
-  const bool veiled = veil < items_.size() && veiledBefore_;
+  // A backdrop that moved or was composed again changes the whole picture under the veil: kept
+  // apart, it would be drawn whole and then copied whole, so it is drawn under the veil on the
+  // screen, and kept again once it holds still.
+  const bool baseMoved = base.h != lastBase_ || !backdropKept;
+  lastBase_ = base.h;
+  const bool veiled = veil < items_.size() && veiledBefore_ && !baseMoved;
   veiledBefore_ = veil < items_.size();
   if (!veiled || !readyScene(list.width, list.height)) {
+    // The picture under the veil, if kept, no longer matches what this frame leaves on screen.
+    if (veiledBefore_) scene_.shown.valid = false;
     parts = anyParts = drawPass(shown_, 0, items_.size(), base.h, backdropKept, nullptr, backdropBase, list.width, list.height);
   } else {
     // A translucent veil over the whole screen (a menu's dimming, the flash of a turn) changes
@@ -1044,8 +1051,51 @@ void Renderer::drawQuad(const DrawQuad& q) {
     drawTriangles(t, s.texW, s.texH, &s, q);
 }
 
+namespace {
+// Each byte of a row of 32-bit pixels as (c * a + d * (255 - a)) / 255, rounded, where c
+// repeats every 16 bytes (four pixels of the veil's colour, premultiplied by a): in 16-bit lanes
+// that the compiler lays out as vector operations.
+void blendBytes(uint8_t* row, size_t bytes, const uint16_t (&premultiplied)[16], uint16_t keep) {
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16)
+    for (size_t j = 0; j < 16; ++j) {
+      const uint16_t v = static_cast<uint16_t>(premultiplied[j] + static_cast<uint16_t>(row[i + j] * keep) + 127);
+      row[i + j] = static_cast<uint8_t>(v / 255);
+    }
+  for (; i < bytes; ++i) row[i] = static_cast<uint8_t>((premultiplied[i & 15] + row[i] * keep + 127) / 255);
+}
+}  // namespace
+
+bool Renderer::blendVeilInPlace(uint32_t rgb, uint8_t a, const QuadPlacement& p) {
+  if (!software_ || !screenPixels_ || SDL_GetRenderTarget(renderer_)) return false;
+  // What is queued lies under the veil: it goes to the pixels first.
+  SDL_RenderFlush(renderer_);
+  SDL_Surface* s = screenPixels_();
+  if (!s || (s->format->format != SDL_PIXELFORMAT_RGB888 && s->format->format != SDL_PIXELFORMAT_ARGB8888)) return false;
+  SDL_Rect r{p.x, p.y, p.w, p.h}, clip{0, 0, 0, 0};
+  SDL_RenderGetClipRect(renderer_, &clip);
+  if (!SDL_RectEmpty(&clip) && !SDL_IntersectRect(&r, &clip, &r)) return true;
+  const SDL_Rect all{0, 0, s->w, s->h};
+  if (!SDL_IntersectRect(&r, &all, &r)) return true;
+  // Bytes in memory: blue, green, red, then alpha (kept opaque) or unused.
+  const uint16_t channels[4] = {static_cast<uint16_t>(rgb & 0xFF), static_cast<uint16_t>((rgb >> 8) & 0xFF), static_cast<uint16_t>((rgb >> 16) & 0xFF), 255};
+  uint16_t premultiplied[16];
+  for (int j = 0; j < 16; ++j) premultiplied[j] = static_cast<uint16_t>(channels[j & 3] * a);
+  const uint16_t keep = static_cast<uint16_t>(255 - a);
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    blendBytes(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch + static_cast<ptrdiff_t>(r.x) * 4,
+               static_cast<size_t>(r.w) * 4, premultiplied, keep);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return true;
+}
+
 bool Renderer::drawVeil(const DrawQuad& q, const QuadPlacement& p) {
   const uint32_t rgb = (static_cast<uint32_t>(channel(q.color.x)) << 16) | (static_cast<uint32_t>(channel(q.color.y)) << 8) | channel(q.color.z);
+  if (blendVeilInPlace(rgb, channel(q.color.w), p)) {
+    ++stats_.fills;
+    return true;
+  }
   if (!veil_.texture) {
     veil_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kVeilTile, kVeilTile);
     if (!veil_.texture) return false;

@@ -66,6 +66,10 @@ public:
   /// Keeps the SVG rasters it makes in `folder` and reads them back from there in later runs
   /// (an empty path: none kept, the default).
   void setRasterCache(const std::filesystem::path& folder) { cache_ = RasterCache(folder); }
+  /// The pixels the software renderer draws into when no target is set (the window's surface, a
+  /// picture in memory), asked for when a veil over them is blended in place: several times
+  /// faster than SDL's blended copies. Without it every veil goes through SDL.
+  void setScreenPixels(std::function<SDL_Surface*()> pixels) { screenPixels_ = std::move(pixels); }
 
   /// How the last frame's quads were drawn.
   struct Stats {
@@ -238,6 +242,11 @@ private:
   };
   Scene scene_;
   bool veiledBefore_ = false;  // the last frame had a veil over the whole screen
+  std::function<SDL_Surface*()> screenPixels_;
+  /// Lays the veil's colour at alpha `a` over the screen's pixels in `p` (within the clip
+  /// rectangle), in place; false when it cannot (a target set, no pixels, another format).
+  bool blendVeilInPlace(uint32_t rgb, uint8_t a, const QuadPlacement& p);
+  uint64_t lastBase_ = 0;       // what lay under the last frame's items (its backdrop's place, its clear colour)
   /// Draws items [first, last) over the base that `drawBase` draws (whole: the whole target,
   /// else within the clip rectangle), keyed `base`: only the parts that changed since `shown`
   /// when it may (and the parts `also` names), else all of it. Whether it drew parts.

@@ -82,8 +82,12 @@ namespace {
 // offscreen.
 struct PlayedLevel : qt_test::PlayedLevel {
   static constexpr int kWidth = 640, kHeight = 360;
-  PlayedLevel(int level, const std::string& script) : qt_test::PlayedLevel("damage-test", level, script, kWidth, kHeight) {}
+  PlayedLevel(int level, const std::string& script) : qt_test::PlayedLevel("damage-test", level, script, kWidth, kHeight) {
+    veilsBySdl.renderer->setScreenPixels(nullptr);
+  }
   app_test::SoftwareCanvas inParts{kWidth, kHeight, SDL_PIXELFORMAT_RGB888}, whole{kWidth, kHeight};
+  // And one more, whose veils SDL lays rather than the renderer in place.
+  app_test::SoftwareCanvas veilsBySdl{kWidth, kHeight};
 };
 
 }  // namespace
@@ -106,18 +110,24 @@ TEST(PartialFrames, FramesDrawnInPartsAreTheFramesDrawnWhole) {
       run.inParts.draw();
       run.whole.renderer->redrawAll();
       run.whole.draw();
+      run.veilsBySdl.draw();
       if (run.inParts.renderer->drewParts()) ++partFrames;
       if (run.inParts.renderer->stats().veiled) ++veiledFrames;
       // Equal but for rounding: the same picture drawn by another of SDL's blitters (on a
-      // frame it is prepared) may differ by a step of a channel; a part left stale differs by far more.
-      const std::vector<uint32_t> a = run.inParts.pixels(), b = run.whole.pixels();
-      int differ = 0, first = -1;
-      for (size_t i = 0; i < a.size(); ++i) {
-        int d = 0;
-        for (int shift : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
-        if (d > 3 && differ++ == 0) first = static_cast<int>(i);
+      // frame it is prepared), or a veil blended in place rather than by SDL, may differ by a
+      // step of a channel; a part left stale differs by far more.
+      const std::vector<uint32_t> b = run.whole.pixels();
+      for (const app_test::SoftwareCanvas* other : {&run.inParts, &run.veilsBySdl}) {
+        const std::vector<uint32_t> a = other->pixels();
+        int differ = 0, first = -1;
+        for (size_t i = 0; i < a.size(); ++i) {
+          int d = 0;
+          for (int shift : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
+          if (d > 3 && differ++ == 0) first = static_cast<int>(i);
+        }
+        ASSERT_EQ(differ, 0) << (other == &run.inParts ? "in parts" : "veils by SDL") << ", step " << step << ", first at "
+                             << first % PlayedLevel::kWidth << "," << first / PlayedLevel::kWidth;
       }
-      ASSERT_EQ(differ, 0) << "step " << step << ", first at " << first % PlayedLevel::kWidth << "," << first / PlayedLevel::kWidth;
     }
     EXPECT_GT(partFrames, c.steps / 4) << "many frames of a level change a small part of it";
     EXPECT_EQ(veiledFrames > 0, c.veiled) << veiledFrames << " frames under a veil";

@@ -20,6 +20,7 @@ public:
     surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     sdl = SDL_CreateSoftwareRenderer(surface);
     renderer = std::make_unique<app::Renderer>(sdl, true, format);
+    renderer->setScreenPixels([s = surface] { return s; });
   }
   ~SoftwareCanvas() {
     renderer.reset();
