@@ -32,6 +32,9 @@ constexpr engine::Vec2 kCentre{0.5f, 0.5f};
 // The room the grid may take on the reference screen (1280 x 720): between the palette on the
 // left, the side panel on the right, the top bar and the status line.
 constexpr float kGridRoomWidth = 900.0f, kGridRoomHeight = 570.0f;
+// On a tall screen the grid takes the width under the top bar, and the palette, the tools and
+// the settings go below it: the grid's room there, and the height the panels below it need.
+constexpr float kTallGridWidth = 1240.0f, kTopBar = 90.0f, kStatusBar = 64.0f, kPanelsBelow = 660.0f;
 constexpr int kSettingButtons = 6;
 constexpr int kMaxMarks = 32;
 const engine::Color kEmptyCell{1.0f, 1.0f, 1.0f, 0.05f};
@@ -280,6 +283,46 @@ void LevelEditor::buildEdit(engine::Object& root) {
   auto* panel = edit.addComponent<FocusPanel>();
   panel->first = area;
   panel->back = edit.findChild("Back");
+  tallLayout_ = false;
+}
+
+void LevelEditor::layoutEdit(bool tall, float canvasHeight) {
+  engine::Object* edit = edit_.get();
+  if (!edit) return;
+  tallLayout_ = tall;
+  // Wide: the palette down the left, the tools and settings down the right, the grid between.
+  // Tall: the grid under the top bar across the screen, the status line under it, then the
+  // palette in two rows on the left and the tools and settings on the right.
+  gridRoomW_ = tall ? kTallGridWidth : kGridRoomWidth;
+  gridRoomH_ = tall ? std::clamp(canvasHeight - kTopBar - kStatusBar - kPanelsBelow, kGridRoomHeight, kTallGridWidth * 0.8f)
+                    : kGridRoomHeight;
+  const float below = kTopBar + gridRoomH_ + kStatusBar;  // where the panels begin, from the top
+  const float dy = tall ? -(below - kTopBar) : 0.0f;
+  for (size_t i = 0; i < palette_.size(); ++i)
+    if (engine::Object* b = palette_[i].second.get()) {
+      const int across = tall ? 12 : 2;
+      const float x = 32.0f + 52.0f * static_cast<float>(static_cast<int>(i) % across);
+      const float y = (tall ? -below - 14.0f : -104.0f) - 50.0f * static_cast<float>(static_cast<int>(i) / across);
+      rectOf(*b, {0, 1}, {0, 1}, kCentre, {48, 46}, {x, y});
+    }
+  for (size_t i = 0; i < tools_.size(); ++i)
+    if (engine::Object* b = tools_[i].second.get())
+      rectOf(*b, {1, 1}, {1, 1}, kCentre, {116, 50},
+             {-192.0f + 122.0f * static_cast<float>(i % 2), -108.0f - 56.0f * static_cast<float>(i / 2) + dy});
+  if (engine::Object* side = sideText_.get()) rectOf(*side, {1, 1}, {1, 1}, kCentre, {240, 50}, {-131, -228 + dy});
+  for (size_t i = 0; i < settings_.size(); ++i)
+    if (engine::Object* b = settings_[i].get())
+      rectOf(*b, {1, 1}, {1, 1}, kCentre, {240, 50}, {-131, -282.0f - 56.0f * static_cast<float>(i) + dy});
+  if (engine::Object* area = gridArea_.get()) {
+    if (tall) rectOf(*area, {0.5f, 1}, {0.5f, 1}, kCentre, {gridRoomW_, gridRoomH_}, {0, -kTopBar - gridRoomH_ * 0.5f});
+    else rectOf(*area, kCentre, kCentre, kCentre, {gridRoomW_, gridRoomH_}, {-70, -4});
+  }
+  for (const engine::ObjectRef& ref : {progress_, statusText_})
+    if (engine::Object* o = ref.get()) {
+      if (tall) rectOf(*o, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {gridRoomW_, 44}, {0, -kTopBar - gridRoomH_ - 10});
+      else rectOf(*o, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {gridRoomW_, 44}, {-70, 14});
+    }
+  if (model_) rebuildGrid();
 }
 
 // ---- opening and saving ----
@@ -369,7 +412,7 @@ void LevelEditor::rebuildGrid() {
   section_ = std::clamp(section_, 0, model_->sectionCount() - 1);
   gridW_ = model_->width(section_);
   gridH_ = model_->height(section_);
-  cell_ = std::floor(std::min({kGridRoomWidth / std::max(gridW_, 1), kGridRoomHeight / std::max(gridH_, 1), kMaxCell}));
+  cell_ = std::floor(std::min({gridRoomW_ / std::max(gridW_, 1), gridRoomH_ / std::max(gridH_, 1), kMaxCell}));
   rectOf(*cells, kCentre, kCentre, kCentre, {cell_ * gridW_, cell_ * gridH_}, {0, 0});
   for (int r = 0; r < gridH_; ++r)
     for (int c = 0; c < gridW_; ++c) {
@@ -425,8 +468,8 @@ void LevelEditor::refreshGrid() {
   // The cursor, and the selection or the rectangle being filled.
   if (engine::Object* cursor = cursorFrame_.get()) {
     rectOf(*cursor, {0, 1}, {0, 1}, kCentre, {cell_, cell_},
-           {(cursor_.column + 0.5f) * cell_ + (kGridRoomWidth - cell_ * gridW_) * 0.5f,
-            -(cursor_.row + 0.5f) * cell_ - (kGridRoomHeight - cell_ * gridH_) * 0.5f});
+           {(cursor_.column + 0.5f) * cell_ + (gridRoomW_ - cell_ * gridW_) * 0.5f,
+            -(cursor_.row + 0.5f) * cell_ - (gridRoomH_ - cell_ * gridH_) * 0.5f});
     cursor->setActive(cursorMode_);
   }
   if (engine::Object* sel = selectionFrame_.get()) {
@@ -439,7 +482,7 @@ void LevelEditor::refreshGrid() {
       const int c0 = std::min(a->column, b->column), c1 = std::max(a->column, b->column);
       const int r0 = std::min(a->row, b->row), r1 = std::max(a->row, b->row);
       rectOf(*sel, {0, 1}, {0, 1}, {0, 1}, {(c1 - c0 + 1) * cell_, (r1 - r0 + 1) * cell_},
-             {c0 * cell_ + (kGridRoomWidth - cell_ * gridW_) * 0.5f, -r0 * cell_ - (kGridRoomHeight - cell_ * gridH_) * 0.5f});
+             {c0 * cell_ + (gridRoomW_ - cell_ * gridW_) * 0.5f, -r0 * cell_ - (gridRoomH_ - cell_ * gridH_) * 0.5f});
     }
   }
 }

@@ -538,7 +538,19 @@ void LevelEditor::update() {
     else if (engine::Input::getKeyDown(engine::Key::Escape)) Click_TextCancel();
     return;
   }
-  if (editing()) handleKeys();
+  if (editing()) {
+    // The screen's shape decides the layout: a tall one (a phone held upright) puts the grid
+    // across the top and the panels below it.
+    if (auto* rt = object().getComponent<engine::RectTransform>()) {
+      const engine::Vec2 size = rt->rect().size;
+      const bool tall = size.y > size.x;
+      if (size.y > 0 && (tall != tallLayout_ || (tall && size.y != laidOutHeight_))) {
+        laidOutHeight_ = size.y;
+        layoutEdit(tall, size.y);
+      }
+    }
+    handleKeys();
+  }
   if (model_ && model_->revision() != savedRevision_ && !strokeOpen_) {
     saveIn_ -= engine::Time::unscaledDeltaTime();
     if (saveIn_ <= 0) save();

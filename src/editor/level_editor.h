@@ -150,6 +150,8 @@ private:
   void buildTextEntry(engine::Object& root);
   void buildConfirm(engine::Object& root);
   void showScreen(engine::Object* screen);
+  // Lays the editing screen out for a wide or a tall screen (`canvasHeight` in canvas units).
+  void layoutEdit(bool tall, float canvasHeight);
   // Shows `model` (the player's level `name`) on the editing screen at its map section `section`.
   void showModel(const std::string& name, LevelModel model, int section);
   // Plays the edited level, with `watchScript` driving the input when it is not empty.
@@ -228,6 +230,9 @@ private:
   engine::ObjectRef undoButton_, redoButton_, watchButton_;
   engine::Ref<engine::CanvasGroup> returnTo_;
   float cell_ = 32.0f;
+  float gridRoomW_ = 900.0f, gridRoomH_ = 570.0f;  // the room the grid may take, canvas units
+  bool tallLayout_ = false;
+  float laidOutHeight_ = 0;  // the canvas height the editing screen was laid out for
   int gridW_ = 0, gridH_ = 0;
 };
 

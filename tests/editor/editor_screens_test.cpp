@@ -466,3 +466,35 @@ TEST_F(ImportOptionTest, AGoodFileJoinsThePlayersLevelsAndABadOneIsToldWithItsPr
 }
 
 }  // namespace
+
+TEST_F(EditorScreensTest, ATallScreenPutsTheGridAcrossTheTopAndThePanelsBelowIt) {
+  click("Editor/Levels/New");
+  ASSERT_TRUE(editor->editing());
+  auto screen = [&](int w, int h) {
+    input->frame.screenWidth = w;
+    input->frame.screenHeight = h;
+    steps(2);
+  };
+  auto corners = [&](const std::string& path) {  // bottom left, top left, top right, bottom right
+    Object* o = session->world().find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o->getComponent<RectTransform>()->screenCorners();
+  };
+  // A phone held upright: the grid spans the screen's width, the palette lies below it.
+  screen(600, 1000);
+  {
+    const auto grid = corners("Editor/Edit/Grid"), brush = corners("Editor/Edit/Brush0");
+    EXPECT_GT(grid[2].x - grid[1].x, 0.9f * 600);
+    EXPECT_LT(brush[1].y, grid[0].y) << "the palette is under the grid";
+  }
+  // The cells are where the pointer finds them.
+  brush('#');
+  clickAt(cellPoint(2, 2));
+  EXPECT_EQ(editor->model()->at({0, 2, 2}), '#');
+  // Back to a wide screen: the palette beside the grid again.
+  screen(1280, 720);
+  const auto grid = corners("Editor/Edit/Grid"), brush = corners("Editor/Edit/Brush0");
+  EXPECT_LT(brush[2].x, grid[1].x) << "the palette is left of the grid";
+  clickAt(cellPoint(3, 2));
+  EXPECT_EQ(editor->model()->at({0, 3, 2}), '#');
+}
