@@ -32,17 +32,12 @@ AudioBackend& AudioBackend::current() { return threadBackend ? *threadBackend : 
 
 uint64_t AudioBackend::generation() { return threadBackend ? threadGeneration : installed().generation; }
 
+// The generation is counted apart from installs, from the top down, so no voice takes it for the
+// installed backend's.
 AudioBackend::Silent::Silent()
-    : own_(std::make_unique<RecordingAudioBackend>()), saved_(threadBackend), savedGeneration_(threadGeneration) {
-  threadBackend = own_.get();
-  // Counted apart from installs, from the top down, so no voice takes it for the installed one's.
-  threadGeneration = ~uint64_t{0} - silentGenerations.fetch_add(1);
-}
-
-AudioBackend::Silent::~Silent() {
-  threadBackend = saved_;
-  threadGeneration = savedGeneration_;
-}
+    : own_(std::make_unique<RecordingAudioBackend>()),
+      backend_(threadBackend, own_.get()),
+      generation_(threadGeneration, ~uint64_t{0} - silentGenerations.fetch_add(1)) {}
 
 RecordingAudioBackend& RecordingAudioBackend::installNew() {
   return static_cast<RecordingAudioBackend&>(install(std::make_unique<RecordingAudioBackend>()));

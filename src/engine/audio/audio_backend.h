@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/handle.h"
+#include "engine/core/scoped_value.h"
 
 namespace engine {
 
@@ -54,14 +55,11 @@ public:
   class Silent {
   public:
     Silent();
-    ~Silent();
-    Silent(const Silent&) = delete;
-    Silent& operator=(const Silent&) = delete;
 
   private:
     std::unique_ptr<AudioBackend> own_;
-    AudioBackend* saved_;
-    uint64_t savedGeneration_;
+    ScopedValue<AudioBackend*> backend_;
+    ScopedValue<uint64_t> generation_;
   };
 };
 

@@ -33,8 +33,7 @@ void Log::info(std::string_view line) { emit(Level::Info, line); }
 void Log::warning(std::string_view line) { emit(Level::Warning, line); }
 void Log::error(std::string_view line) { emit(Level::Error, line); }
 
-Log::Quiet::Quiet() : was_(quiet) { quiet = true; }
-Log::Quiet::~Quiet() { quiet = was_; }
+Log::Quiet::Quiet() : quiet_(quiet, true) {}
 
 Log::Sink Log::setSink(Sink s) {
   std::lock_guard<std::recursive_mutex> hold(sinkLock());

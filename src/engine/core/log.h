@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/scoped_value.h"
+
 namespace engine {
 
 /// Plain log lines on standard error. Tests install a sink to capture them. Any thread may log:
@@ -24,12 +26,9 @@ void once(Level level, const std::string& line);
 class Quiet {
 public:
   Quiet();
-  ~Quiet();
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
 
 private:
-  bool was_;
+  ScopedValue<bool> quiet_;
 };
 }  // namespace Log
 
