@@ -107,11 +107,8 @@ void CanvasGroup::visitFields(FieldVisitor& v) {
 CanvasGroup::Effect CanvasGroup::combine(Effect e, const Object& object) {
   for (const auto& c : object.components()) {
     auto* g = componentAs<const CanvasGroup>(c.get());
-    if (!g || !g->enabled() || g->isDestroyed()) continue;
-    if (g->ignoreParentGroups) e = Effect{};
-    e.alpha *= g->alpha;
-    e.interactable = e.interactable && g->interactable;
-    e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+    if (!g || !g->counts()) continue;
+    e = g->addTo(g->ignoreParentGroups ? Effect{} : e);
   }
   return e;
 }
@@ -124,10 +121,8 @@ CanvasGroup::Effect CanvasGroup::effectAt(const Object& object) {
     bool stops = false;
     for (const auto& c : o->components()) {
       auto* g = componentAs<const CanvasGroup>(c.get());
-      if (!g || !g->enabled() || g->isDestroyed()) continue;
-      e.alpha *= g->alpha;
-      e.interactable = e.interactable && g->interactable;
-      e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+      if (!g || !g->counts()) continue;
+      e = g->addTo(e);
       stops |= g->ignoreParentGroups;
     }
     if (stops) break;

@@ -86,6 +86,15 @@ public:
   static Effect effectAt(const Object& object);
   /// `parent` combined with the enabled groups on `object` itself.
   static Effect combine(Effect parent, const Object& object);
+  /// Whether this group adds to the effect: it is enabled and not destroyed.
+  bool counts() const { return enabled() && !isDestroyed(); }
+  /// `e` with this group's alpha multiplied in and its switches joined.
+  Effect addTo(Effect e) const {
+    e.alpha *= alpha;
+    e.interactable = e.interactable && interactable;
+    e.blocksRaycasts = e.blocksRaycasts && blocksRaycasts;
+    return e;
+  }
 };
 
 }  // namespace engine

@@ -100,11 +100,7 @@ CanvasGroup::Effect UiLayout::combineGroups(CanvasGroup::Effect e, const Node& n
   // have changed since without a new structure version).
   for (uint32_t k = 0; k < n.groupCount; ++k) {
     const CanvasGroup& g = *groups_[n.firstGroup + k];
-    if (!g.enabled() || g.isDestroyed()) continue;
-    if (g.ignoreParentGroups) e = CanvasGroup::Effect{};
-    e.alpha *= g.alpha;
-    e.interactable = e.interactable && g.interactable;
-    e.blocksRaycasts = e.blocksRaycasts && g.blocksRaycasts;
+    if (g.counts()) e = g.addTo(g.ignoreParentGroups ? CanvasGroup::Effect{} : e);
   }
   return e;
 }
