@@ -93,11 +93,11 @@ constexpr Sint64 kMouseTouch = -2;  // the touch device id of the mouse's finger
 template <size_t N>
 class PressLatch {
 public:
-  void press(size_t i) {
-    held_.set(i);
-    if (pending_[i] < kMostPending) ++pending_[i];
+  /// A key or button going down (a press) or up.
+  void set(size_t i, bool down) {
+    held_.set(i, down);
+    if (down && pending_[i] < kMostPending) ++pending_[i];
   }
-  void release(size_t i) { held_.reset(i); }
   /// Lets go of everything held; presses no frame has shown yet are still shown.
   void releaseAll() { held_.reset(); }
   /// The state to report this frame.
@@ -286,10 +286,7 @@ void SdlInputBackend::handle(const SDL_Event& e) {
       const std::optional<Key> k = keyOf(e.key.keysym.sym);
       if (!k) break;
       const size_t i = static_cast<size_t>(*k);
-      if (e.type == SDL_KEYDOWN)
-        s.keys.press(i);
-      else
-        s.keys.release(i);
+      s.keys.set(i, e.type == SDL_KEYDOWN);
       break;
     }
     case SDL_MOUSEMOTION:
@@ -304,10 +301,7 @@ void SdlInputBackend::handle(const SDL_Event& e) {
       if (b < 0) break;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       s.mouseWindow = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      if (down)
-        s.mouse.press(static_cast<size_t>(b));
-      else
-        s.mouse.release(static_cast<size_t>(b));
+      s.mouse.set(static_cast<size_t>(b), down);
       if (b == 0) {
         const Vec2 at = s.fromWindow(s.mouseWindow.x, s.mouseWindow.y);
         if (down)
@@ -336,10 +330,7 @@ void SdlInputBackend::handle(const SDL_Event& e) {
       if (it == s.pads.end() || e.cbutton.button >= kButtons) break;
       Impl::Pad& p = it->second;
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      if (down)
-        p.buttons.press(e.cbutton.button);
-      else
-        p.buttons.release(e.cbutton.button);
+      p.buttons.set(e.cbutton.button, down);
       if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) s.calibrate(p);
       break;
     }
