@@ -398,8 +398,6 @@ const std::vector<std::vector<std::vector<std::string>>>& levelGrids() {
   return grids;
 }
 
-bool emptyCell(char c) { return c == '.' || c == ' ' || c == '"'; }
-
 // The filled inside cells of a level (inside its outer wall, every cell but the empty ones),
 // first section only, as "column,row:char". Empty cells are left out: two levels are alike by
 // what stands in them, not by the air they both have.
@@ -409,7 +407,7 @@ std::set<std::string> insideCells(int n) {
   const auto& grid = levelGrids()[n].front();
   for (size_t r = 1; r + 1 < grid.size(); ++r)
     for (size_t c = 1; c + 1 < grid[r].size(); ++c)
-      if (!emptyCell(grid[r][c])) cells.insert(std::to_string(c) + "," + std::to_string(r) + ":" + grid[r][c]);
+      if (!game::freeCell(grid[r][c])) cells.insert(std::to_string(c) + "," + std::to_string(r) + ":" + grid[r][c]);
   return cells;
 }
 
@@ -447,7 +445,7 @@ std::vector<int> reusedRooms() {
           for (int i = 0; i < kRows; ++i) {
             const std::string row = grid[r + i].substr(c, kColumns);
             for (char ch : row) {
-              if (ch == '#' || emptyCell(ch) || ch == '^') continue;
+              if (ch == '#' || game::freeCell(ch) || ch == '^') continue;
               ++shown;
               if (std::string("@*OF").find(ch) == std::string::npos) ++element;
             }

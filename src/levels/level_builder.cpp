@@ -218,7 +218,7 @@ void buildBox(const LevelFile& lv, const Placed& p, engine::Vec2, Json& node, Ga
   for (const auto& [side, name] : {std::pair{-2, "StopLeft"}, std::pair{2, "StopRight"}}) {
     const int column = p.column + side;
     const char there = column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)] : '.';
-    if (there == '.' || there == ' ' || there == '"') continue;
+    if (freeCell(there)) continue;
     children.push_back({{"name", name}, {"components", Json::array({component("SpriteRenderer", {{"enabled", false}})})}});
   }
   if (!children.empty()) node["children"] = children;

@@ -29,6 +29,10 @@ enum class Cell {
   TutorStep, Grass
 };
 
+/// Whether a grid character leaves its cell free: air ('.' or a blank) or grass, which only
+/// decorates it.
+inline bool freeCell(char c) { return c == '.' || c == ' ' || c == '"'; }
+
 /// One entry of the legend: the character, what it places and a line for the documentation.
 struct LegendEntry {
   char symbol;
