@@ -35,9 +35,6 @@ protected:
     if (!session) return;
     input = &session->world().system<InputSystem>().install<ManualInputBackend>();
   }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) session->step();
-  }
   std::vector<int> loaded() {
     std::vector<int> scenes;
     for (const LoadedScene& s : session->world().loadedScenes()) scenes.push_back(s.buildIndex);

@@ -51,9 +51,6 @@ protected:
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->listing());
   }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) session->step();
-  }
   Vec2 centreOf(Object& o) {
     auto* rt = o.getComponent<RectTransform>();
     const auto c = rt->screenCorners();

@@ -45,9 +45,6 @@ protected:
     startSession(o);
     game::ReadLocalFile::_nowLocalType = game::Local::English;
   }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) session->step();
-  }
   std::string textOf(const char* path) {
     Object* o = session->world().find(path);
     const Text* text = o ? o->getComponent<Text>() : nullptr;

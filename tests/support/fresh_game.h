@@ -73,6 +73,10 @@ protected:
   /// Ends the session running, if any, and starts one with `options` made headless, on the
   /// shipped content and with the data folder `dir / "data"`. Fails the test when it cannot.
   void startSession(app::RunOptions options);
+  /// Runs `n` steps of the session.
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) session->step();
+  }
 
   std::unique_ptr<app::Session> session;
 };
