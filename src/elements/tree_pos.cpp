@@ -26,8 +26,9 @@ void TreePos::update() {
   const engine::Vec3 p = character->transform.position() - o;
   const int layers = std::min(kLayers, static_cast<int>(backgroundLayers.size()));
   // The layers share a parent: its world matrix is worked out once a step (again only for a
-  // layer with another parent), and inverted only when it moved. The arithmetic is Transform::position and setPosition's own, so the layers
-  // land where those would put them, to the bit.
+  // layer with another parent), and inverted only when it moved. The arithmetic is
+  // Transform::position and setPosition's own, so the layers land where those would put them,
+  // to the bit.
   const engine::Transform* parentOfLast = nullptr;
   glm::mat4 parentMatrix(1.0f);
   for (int k = 0; k < layers; ++k) {

@@ -46,8 +46,8 @@ std::optional<std::string> solutionInput(const std::string& levelText, const std
 /// Plays `script` as the keys and the tilt of `world` from its next frame: the editor shows a
 /// found solution played back on the level it has just started (its first frame is the
 /// script's frame 0). The pointer and the Escape key stay the player's (to pause, which stops
-/// the playback);
-/// the player's keys, fingers and tilt come back when the script ends or at `stopWatching`.
+/// the playback); the player's keys, fingers and tilt come back when the script ends or at
+/// `stopWatching`.
 void watchInput(engine::World& world, engine::InputScript script);
 /// Whether `world` plays a script given to watchInput that has not ended.
 bool watching(engine::World& world);

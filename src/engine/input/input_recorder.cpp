@@ -1,6 +1,7 @@
 #include "engine/input/input_recorder.h"
 
 #include <algorithm>
+
 #include "engine/core/charconv.h"
 
 namespace engine {

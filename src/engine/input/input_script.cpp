@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include "engine/core/charconv.h"
 #include <cmath>
 
 #include "engine/content/resources.h"
+#include "engine/core/charconv.h"
 #include "engine/core/log.h"
 
 namespace engine {

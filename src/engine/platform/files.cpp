@@ -253,7 +253,7 @@ void Files::setChangeHook(ChangeHook hook) { changeHook() = hook; }
 void Files::setScratchWrites(bool scratch) { Context::current().part<ScratchWrites>().on = scratch; }
 
 void Files::noteChange(const std::filesystem::path& file) {
-  if (Context::current().part<ScratchWrites>().on) return;
+  if (scratchWrites()) return;
   if (changeHook()) changeHook()(file);
 }
 

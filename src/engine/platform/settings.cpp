@@ -1,12 +1,12 @@
 #include "engine/platform/settings.h"
 
 #include <cerrno>
-#include "engine/core/charconv.h"
 #include <climits>
 #include <cmath>
 #include <memory>
 #include <system_error>
 
+#include "engine/core/charconv.h"
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/notices.h"
