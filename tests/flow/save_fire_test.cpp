@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../support/fresh_game.h"
+#include "save_run.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/crypto.h"
@@ -44,26 +45,7 @@ namespace fs = std::filesystem;
 
 fs::path configFile() { return fs::path(QT_CONTENT_DIR) / "config.json"; }
 
-class SaveFireTest : public qt_test::FreshEngineTest {
-protected:
-  void SetUp() override {
-    FreshEngineTest::SetUp();
-    SaveKey::setConfigFile(configFile());
-    game::registerFlowTypes();
-  }
-  void TearDown() override {
-    world.reset();
-    FreshEngineTest::TearDown();
-  }
-  SaveData& run() {
-    world.reset();
-    world = std::make_unique<World>();
-    return SaveData::ensureOne();
-  }
-
-  qt_test::WithoutEnvironment noKeyFromTheEnvironment{SaveKey::kEnvironment};  // the configured key is used
-  std::unique_ptr<World> world;
-};
+class SaveFireTest : public flow_test::SaveRunTest {};
 
 int deathSum(const std::vector<Level>& levels) {
   int sum = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/fresh_game.h"
+#include "save_run.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
@@ -81,23 +82,11 @@ std::vector<Level> freshList() {
   return levels;
 }
 
-class SaveTest : public qt_test::FreshEngineTest {
+class SaveTest : public flow_test::SaveRunTest {
 protected:
   void SetUp() override {
-    FreshEngineTest::SetUp();
-    SaveKey::setConfigFile(fs::path(QT_CONTENT_DIR) / "config.json");
+    SaveRunTest::SetUp();
     DataDir::set(dir / "data");
-    game::registerFlowTypes();
-  }
-  void TearDown() override {
-    world.reset();
-    FreshEngineTest::TearDown();
-  }
-  // A new run: a new world with the one SaveData made as the program makes it.
-  SaveData& run() {
-    world.reset();
-    world = std::make_unique<World>();
-    return SaveData::ensureOne();
   }
   fs::path saveFile() const { return dir / "data" / "GameData.sav"; }
   std::vector<fs::path> keptAside() const {
@@ -108,9 +97,6 @@ protected:
   }
   static void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
   static std::string read(const fs::path& p) { return Files::readBytes(p).value_or("<unreadable>"); }
-
-  qt_test::WithoutEnvironment noKeyFromTheEnvironment{SaveKey::kEnvironment};  // the configured key is used
-  std::unique_ptr<World> world;
 };
 
 }  // namespace
