@@ -117,7 +117,11 @@ async function stageTurn(page) {
   });
 }
 
+// Whether the page's turn buttons are on screen.
+const turnsShown = (page) => page.$eval("#turns", (t) => getComputedStyle(t).display !== "none");
+
 // Keyboard from a first start into level 1: agree, start, world 0, level 1, skip the intro.
+
 async function intoLevel1(page) {
   await waitFor(page, "the main menu", (q) => q.activeScene === MENU, 60);
   await frames(page, 90);
@@ -264,6 +268,7 @@ async function main() {
       await page.click("#play");
       await waitFor(page, "sound", (r) => r.audio === "running");
       await intoLevel1(page);
+      // This page has no tilt sensor, so the turn buttons stand beside the level.
     });
 
     await check("level 1 finished by its solution as key presses", async () => {
@@ -350,15 +355,23 @@ async function main() {
       });
     }
 
-    await check("iOS's motion permission refused: the page says so and its turn buttons turn the level", async () => {
+    await check("iOS's motion permission refused: the page says so, its turn buttons turn the level and leave with it", async () => {
       const p = await levelPage(browser, {before: (pg) => stubMotionPermission(pg, "denied")});
       await p.waitForFunction(() => !document.getElementById("notice").hidden && !document.getElementById("turns").hidden, {timeout: 10000});
+      expect(await turnsShown(p), "the turn buttons are not on screen beside the level");
       const text = await p.$eval("#notice", (n) => n.textContent);
       expect(text === "Tilt is not allowed. Use the turn buttons, or Q and E.", `notice: ${text}`);
       const start = await settle(p);
       await p.click("#turn-left");
       const turned = await stepUntil(p, "turn", (q) => q.gravityDirection !== start.gravityDirection);
       expect(turned.gravityDirection === (start.gravityDirection + 3) % 4, `turned to ${turned.gravityDirection} from ${start.gravityDirection}`);
+      // On the menus the buttons would turn nothing: Home from the pause menu takes them away.
+      await step(p, -1);
+      await tap(p, "Escape");
+      await waitFor(p, "the pause menu", (q) => q.panel === "Pause");
+      for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "Enter"]) await tap(p, key, 3);
+      await waitFor(p, "the main menu", (q) => q.activeScene === MENU, 60);
+      expect(!(await turnsShown(p)), "the turn buttons stay on the main menu");
       await p.close();
     });
 

@@ -18,6 +18,7 @@
 #include "editor/level_store.h"
 #include "engine/platform/files.h"
 #include "flow/save_data.h"
+#include "levels/scene_layout.h"
 #include "menus/desktop_link.h"
 #include "menus/menu_focus.h"
 #include "menus/ui_menu.h"
@@ -50,6 +51,11 @@ EM_JS(void, pageOpen, (const char* url), { window.open(UTF8ToString(url), "_blan
 EM_JS(void, pageDownload, (const char* name, const char* bytes, int size), {
   if (Module.qtDownload) Module.qtDownload(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
+// The page's turn buttons stand beside a level in play only; on the menus they would do nothing.
+EM_JS(void, pageShowTurnButtons, (int inLevel), {
+  var t = document.getElementById("turns");
+  if (t) t.classList.toggle("away", !inLevel);
+});
 EM_JS(int, pagePickLevelFile, (), {
   if (!Module.qtPickLevelFile) return 0;
   Module.qtPickLevelFile();
@@ -60,6 +66,7 @@ std::optional<engine::Vec3> motion;  // m/s², the device's own axes
 double motionAt = 0;                 // when it came (ms since the page loaded)
 Session* session = nullptr;
 long long drawn = 0;
+int turnButtonsShown = -1;  // what the page was last told: 1 in a level, 0 elsewhere
 std::string answer;
 
 // Below this (m/s²) a reading is no reading: a device with no sensor sends its events with null
@@ -189,6 +196,11 @@ void browserAfterFrame(Session& s, long long framesDrawn) {
   // The page's time of its first drawn frame (milliseconds since the page began to load).
   if (drawn == 0 && framesDrawn > 0) EM_ASM({ Module.qtFirstFrameMs = performance.now(); });
   drawn = framesDrawn;
+  if (engine::World::exists()) {
+    const int scene = s.world().activeSceneBuildIndex();
+    const int inLevel = scene >= game::layout::kFirstLevelScene && scene <= game::layout::kLastLevelScene ? 1 : 0;
+    if (inLevel != turnButtonsShown) pageShowTurnButtons(turnButtonsShown = inLevel);
+  }
 }
 
 }  // namespace app
