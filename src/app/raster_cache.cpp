@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -51,6 +52,39 @@ std::filesystem::path RasterCache::fileOf(const std::string& svg, int w, int h) 
   char name[64];
   std::snprintf(name, sizeof name, "%016llx-%dx%d.runs", static_cast<unsigned long long>(keyOf(svg, version_, w, h)), w, h);
   return folder_ / name;
+}
+
+int RasterCache::trim(uintmax_t maxBytes) const {
+  if (!enabled()) return 0;
+  struct Kept {
+    std::filesystem::file_time_type written;
+    uintmax_t bytes;
+    std::filesystem::path file;
+  };
+  std::vector<Kept> kept;
+  uintmax_t total = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) {
+    std::error_code fileEc;
+    if (e.path().extension() != ".runs" || !e.is_regular_file(fileEc)) continue;
+    const uintmax_t bytes = e.file_size(fileEc);
+    const auto written = e.last_write_time(fileEc);
+    if (fileEc) continue;
+    kept.push_back({written, bytes, e.path()});
+    total += bytes;
+  }
+  if (total <= maxBytes) return 0;
+  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.written < b.written; });
+  int removed = 0;
+  for (const Kept& k : kept) {
+    if (total <= maxBytes / 4 * 3) break;
+    std::error_code removeEc;
+    if (std::filesystem::remove(k.file, removeEc)) {
+      total -= k.bytes;
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 bool RasterCache::load(const std::string& svg, int w, int h, PixelRuns& runs, std::string& problem) const {

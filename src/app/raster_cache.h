@@ -36,6 +36,12 @@ public:
   /// written, after which no more are written (a read-only folder says so once). Rasters too
   /// large to be worth keeping are not kept, and that is no failure.
   bool store(const std::string& svg, int w, int h, const PixelRuns& runs, std::string& problem) const;
+  /// Keeps the folder within `maxBytes`: when its rasters hold more, the oldest written go
+  /// until they hold at most three quarters of it (a window at many sizes leaves rasters of each).
+  /// Returns how many files went.
+  int trim(uintmax_t maxBytes) const;
+  /// The most the cache folder holds after a trim at start.
+  static constexpr uintmax_t kFolderCap = uintmax_t{64} << 20;
   /// The file that holds `svg` at w × h.
   std::filesystem::path fileOf(const std::string& svg, int w, int h) const;
 

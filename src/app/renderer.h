@@ -65,7 +65,10 @@ public:
   bool software() const { return software_; }
   /// Keeps the SVG rasters it makes in `folder` and reads them back from there in later runs
   /// (an empty path: none kept, the default).
-  void setRasterCache(const std::filesystem::path& folder) { cache_ = RasterCache(folder); }
+  void setRasterCache(const std::filesystem::path& folder) {
+    cache_ = RasterCache(folder);
+    cache_.trim(RasterCache::kFolderCap);
+  }
   /// The pixels the software renderer draws into when no target is set (the window's surface, a
   /// picture in memory), asked for when a veil over them is blended in place: several times
   /// faster than SDL's blended copies. Without it every veil goes through SDL.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "../support/fresh_game.h"
 #include "software_canvas.h"
 #include "app/backdrop.h"
+#include "app/raster_cache.h"
 #include "engine/anim/renderers.h"
 #include "engine/content/resources.h"
 #include "engine/core/world.h"
@@ -355,6 +357,25 @@ TEST_F(RasterCacheTest, ADamagedFileIsReportedRasterisedAgainAndWrittenOver) {
     EXPECT_TRUE(log.contains(d.said)) << log.text();
     EXPECT_EQ(*engine::Files::readBytes(kept[0], nullptr, 64u << 20), good) << "written over";
   }
+}
+
+TEST(RasterCacheFolder, AFolderOverItsCapLosesItsOldestRasters) {
+  const fs::path folder = fs::temp_directory_path() / ("qt-raster-trim-test-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  // Five rasters of 100 bytes written a second apart, and a file of another kind.
+  const auto now = fs::file_time_type::clock::now();
+  for (int i = 0; i < 5; ++i) {
+    const fs::path f = folder / ("r" + std::to_string(i) + ".runs");
+    ASSERT_TRUE(engine::Files::writeAtomic(f, std::string(100, 'x')));
+    fs::last_write_time(f, now - std::chrono::seconds(10 - i));
+  }
+  ASSERT_TRUE(engine::Files::writeAtomic(folder / "note.txt", std::string(1000, 'x')));
+  const app::RasterCache cache(folder);
+  EXPECT_EQ(cache.trim(500), 0) << "within the cap";
+  EXPECT_EQ(cache.trim(400), 2) << "down to three quarters of the cap";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fs::exists(folder / ("r" + std::to_string(i) + ".runs")), i >= 2) << i;
+  EXPECT_TRUE(fs::exists(folder / "note.txt"));
+  fs::remove_all(folder);
 }
 
 TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenIsSaidOnceAndTheFrameIsDrawn) {
