@@ -9,6 +9,7 @@
 // played with the network off.
 // Usage: node tests/web/browser_test.mjs WEB_DIR
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
 
@@ -518,6 +519,77 @@ async function main() {
         await p.close();
       });
     }
+
+    await check("the editor imports through the page's picker, proves between frames, watches to the portal and exports as a download", async () => {
+      // A walk to the portal, the player's own file (no solution yet); downloads go to `work`.
+      const work = fs.mkdtempSync(path.join(os.tmpdir(), "quarterturn-editor-"));
+      const levelText = "# a walk\nworld 1\ngrid\n........\n........\n.@....O.\n########\n";
+      // A tab of its own, on the player's data of the checks before (the agreement given).
+      const page = await browser.newPage();
+      await page.setViewport({width: 1280, height: 720});
+      await page.goto(url, {waitUntil: "load"});
+      await waitFor(page, "the main menu", (q) => q.panel === "MainMenu", 60);
+      await page.click("#play");
+      await frames(page, 30);
+      await page.mouse.click(640, 327);  // Create
+      await waitFor(page, "the editor's list", (q) => q.panel === "Levels");
+      await frames(page, 30);
+      // The page's file picker is answered here as the player would answer it: with Walk.lvl.
+      await page.evaluate((name, text) => {
+        HTMLInputElement.prototype.click = function () {
+          if (this.type !== "file") return;
+          const picked = new DataTransfer();
+          picked.items.add(new File([text], name));
+          this.files = picked.files;
+          this.dispatchEvent(new Event("change"));
+        };
+      }, "Walk.lvl", levelText);
+      await page.mouse.click(1040, 546);  // Import
+      let q = await waitFor(page, "the imported level", (r) => r.levels.includes("Walk"));
+      expect(/Walk/.test(q.editor.status), `the list says ${q.editor.status}`);
+      await frames(page, 5);
+      await page.mouse.click(1040, 216);  // Open
+      await waitFor(page, "the editing screen", (r) => r.editor && r.editor.editing);
+      await frames(page, 10);
+      // Prove: the search runs in slices between frames, which keep coming while it does.
+      await page.evaluate(() => Module._qt_frame_times());
+      await page.mouse.click(1194, 38);
+      await waitFor(page, "the proof under way", (r) => r.editor.proving, 10);
+      const before = (await query(page)).frames;
+      q = await waitFor(page, "the verdict", (r) => !r.editor.proving && r.editor.verdict !== "", 120);
+      const times = JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._qt_frame_times()))).passMs.sort((a, b) => a - b);
+      console.log(`     proved in ${q.frames - before} frames; pass median ${times[times.length >> 1].toFixed(1)} ms, max ${times[times.length - 1].toFixed(1)} ms`);
+      expect(q.editor.proven, `not proven: ${q.editor.verdict}`);
+      expect(q.frames - before > 1, "the proof took no frames: it did not run between them");
+      // Watch plays the found solution to the portal; Continue comes back to the edit.
+      await frames(page, 5);
+      await page.mouse.click(1054, 38);
+      await waitFor(page, "the playback", (r) => r.watching === true, 60);
+      await waitFor(page, "the portal", (r) => r.menuShown, 60);
+      // Continue, once the panel takes the keys.
+      for (let i = 0; i < 10 && (await query(page)).activeScene !== MENU; ++i) {
+        await frames(page, 40);
+        await tap(page, "Enter");
+      }
+      await waitFor(page, "the edit again", (r) => r.editor && r.editor.editing && r.panel === "Edit", 60);
+      // Export downloads one file that carries the solution.
+      const cdp = await page.target().createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: work});
+      await page.mouse.click(80, 38);  // Back to the list
+      await waitFor(page, "the list again", (r) => r.panel === "Levels");
+      await frames(page, 5);
+      await page.mouse.click(1040, 480);  // Export
+      const end = Date.now() + 20000;
+      let got = "";
+      while (Date.now() < end) {
+        const f = fs.readdirSync(work).find((n) => n.endsWith(".lvl"));
+        if (f) { got = fs.readFileSync(path.join(work, f), "utf8"); if (got.endsWith(levelText)) break; }
+        await sleep(100);
+      }
+      expect(got.startsWith("#> # proven ") && got.endsWith(levelText), `the download: ${JSON.stringify(got.slice(0, 200))}`);
+      fs.rmSync(work, {recursive: true, force: true});
+      await page.close();
+    });
 
     await check("a second visit plays with the network off", async () => {
       // A server of its own, to be shut down: the network is off for the page and its worker.

@@ -16,6 +16,8 @@
 #include "engine/input/input.h"
 #include "editor/level_editor.h"
 #include "editor/level_store.h"
+#include "flow/editor_play.h"
+#include "flow/ui_manager.h"
 #include "engine/platform/files.h"
 #include "flow/save_data.h"
 #include "levels/scene_layout.h"
@@ -244,6 +246,12 @@ EMSCRIPTEN_KEEPALIVE const char* qt_query() {
     // The screen as the game lays it out (pixels), and the player's own levels in the data folder.
     q["screen"] = {engine::Screen::width(), engine::Screen::height()};
     q["levels"] = game::LevelStore::inDataFolder().names();
+    // The level editor: its proof, verdict and status line, and a Watch playback under way.
+    if (const game::LevelEditor* editor = engine::world().findObjectOfType<game::LevelEditor>())
+      q["editor"] = {{"editing", editor->editing()}, {"proving", editor->proving()}, {"verdict", editor->verdict()},
+                     {"proven", editor->proven()}, {"status", editor->status()}};
+    if (const game::EditorPlay* play = game::EditorPlay::active()) q["watching"] = play->watching();
+    q["menuShown"] = game::UIManager::UIShown;
   }
   app::answer = q.dump();
   return app::answer.c_str();
