@@ -195,6 +195,7 @@ const std::map<std::string, std::string> kStatelessStatics = {
     {"app/backends/browser.cpp:answer", kOnePagePerRun}, {"app/backends/browser.cpp:steppedByPage", kOnePagePerRun},
     {"app/backends/browser.cpp:passTimes", kOnePagePerRun}, {"app/backends/browser.cpp:failing", kOnePagePerRun},
     {"app/backends/browser.cpp:framePass", kOnePagePerRun}, {"app/backends/browser.cpp:hiddenSinceLastPass", kOnePagePerRun},
+    {"app/backends/browser.cpp:turnButtonsShown", kOnePagePerRun},
 };
 
 TEST(ProgramStateTest, TheGameKeepsNoStateInVariablesOutsideItsClasses) {
