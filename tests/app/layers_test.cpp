@@ -1,7 +1,7 @@
 // The layers of the source tree: includes point downwards only. The engine includes no game,
 // harness or program header and no SDL; the game (player, elements, flow, menus, levels, editor)
-// includes no harness or program header and no SDL, Bullet or OpenSSL header; the harness
-// includes no program header.
+// includes no harness or program header and no SDL, Bullet or cipher library (Mbed TLS, or
+// OpenSSL) header; the harness includes no program header.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +29,7 @@ Layer layerOf(const std::string& folder) {
 }
 
 // What a layer may not include: folders of higher layers, and libraries that only lower layers
-// wrap (the game sees engine types, never SDL, Bullet or OpenSSL).
+// wrap (the game sees engine types, never SDL, Bullet or the cipher library).
 bool forbidden(Layer from, const std::string& include, bool quoted) {
   if (quoted) {
     const Layer to = layerOf(include.substr(0, include.find('/')));
@@ -42,9 +42,9 @@ bool forbidden(Layer from, const std::string& include, bool quoted) {
   }
   const bool sdl = include.rfind("SDL", 0) == 0;
   const bool bullet = include.rfind("bullet/", 0) == 0 || include.rfind("btBullet", 0) == 0 || include.rfind("Bullet", 0) == 0;
-  const bool openssl = include.rfind("openssl/", 0) == 0;
+  const bool cipher = include.rfind("mbedtls/", 0) == 0 || include.rfind("openssl/", 0) == 0;
   if (from == Layer::Engine) return sdl;
-  if (from == Layer::Game || from == Layer::Harness) return sdl || bullet || openssl;
+  if (from == Layer::Game || from == Layer::Harness) return sdl || bullet || cipher;
   return false;
 }
 
@@ -76,6 +76,7 @@ TEST(LayersTest, TheCheckerFindsIncludesAgainstTheLayers) {
       {"engine", "#include <SDL.h>\n", 1},
       {"player", "#include \"elements/level_record.h\"\n#include \"levels/scene_layout.h\"\n", 0},
       {"flow", "  # include \"app/runner.h\"\n#include \"harness/solution_run.h\"\n#include <openssl/evp.h>\n", 3},
+      {"player", "#include <mbedtls/aes.h>\n", 1},
       {"harness", "#include \"levels/level_run.h\"\n#include \"app/cli.h\"\n", 1},
       {"app", "#include \"harness/solution_run.h\"\n#include <SDL.h>\n", 0},
   };
