@@ -40,6 +40,17 @@ engine::Object& panelObject(engine::Object& parent, const std::string& name, con
   return o;
 }
 
+// A dimmed panel over the screen named `name`, holding one plate of `size` at its centre; the
+// plate is returned.
+engine::Object& dimmedPlate(engine::Object& parent, const std::string& name, engine::Vec2 size, engine::ObjectRef& panel) {
+  engine::Object& dim = panelObject(parent, name, engine::Color{0, 0, 0, 0.6f});
+  panel = dim;
+  engine::Object& plate = engine::world().createObject("Plate", &dim);
+  rectOf(plate, kCentre, kCentre, kCentre, size, {0, 0});
+  plate.addComponent<engine::Image>()->color = kPlateColor;
+  return plate;
+}
+
 // The keys that type a level's name or title: letters (capitals with Shift), digits and space.
 struct TypedKey {
   engine::Key key;
@@ -158,11 +169,7 @@ void LevelEditor::buildList(engine::Object& root) {
 
 void LevelEditor::buildTextEntry(engine::Object& root) {
   engine::World& w = engine::world();
-  engine::Object& entry = panelObject(root, "TextEntry", engine::Color{0, 0, 0, 0.6f});
-  textEntry_ = entry;
-  engine::Object& plate = w.createObject("Plate", &entry);
-  rectOf(plate, kCentre, kCentre, kCentre, {1000, 560}, {0, 0});
-  plate.addComponent<engine::Image>()->color = kPlateColor;
+  engine::Object& plate = dimmedPlate(root, "TextEntry", {1000, 560}, textEntry_);
   engine::Object& prompt = w.createObject("Prompt", &plate);
   rectOf(prompt, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {900, 50}, {0, -16});
   textOn(prompt, 28, engine::Text::Alignment::MiddleCenter);
@@ -208,11 +215,7 @@ void LevelEditor::buildTextEntry(engine::Object& root) {
 
 void LevelEditor::buildConfirm(engine::Object& root) {
   engine::World& w = engine::world();
-  engine::Object& confirm = panelObject(root, "Confirm", engine::Color{0, 0, 0, 0.6f});
-  confirm_ = confirm;
-  engine::Object& plate = w.createObject("Plate", &confirm);
-  rectOf(plate, kCentre, kCentre, kCentre, {760, 260}, {0, 0});
-  plate.addComponent<engine::Image>()->color = kPlateColor;
+  engine::Object& plate = dimmedPlate(root, "Confirm", {760, 260}, confirm_);
   plate.addComponent<engine::CanvasGroup>();
   engine::Object& text = w.createObject("Text", &plate);
   rectOf(text, {0, 1}, {1, 1}, {0.5f, 1}, {-48, 130}, {0, -16});
